@@ -1,0 +1,3 @@
+#include "rules/hits.h"
+#include "rules/world.h"
+void resolve_hits() {}

@@ -1,0 +1,13 @@
+// The defender: reading the tick's input, walking along the wall, the aim zone.
+#pragma once
+
+// Takes this tick's snapshot from input_source and acts on it: walking target,
+// firing, weapon switch, screenshot, quit.
+void read_input();
+
+// aim_bottom and aim_half_width from the wall row at the defender's column.
+void update_aim_zone();
+
+// The defender's walking step, the clamp to the wall, the aim zone and the two
+// fire cooldowns: one tick's worth, run right after the bonus walker.
+void player_step();

@@ -1,0 +1,9 @@
+// Arrows and bombs in flight, landed arrows, and the explosions bombs burst into.
+#pragma once
+
+void fire_shot(int type, double x, double y, double target_x, double target_y);
+void update_shot(int i);
+void spawn_explosion(double x, double y);
+void age_explosions();
+void draw_shot(int i);
+void draw_explosion(int i);

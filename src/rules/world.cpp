@@ -1,0 +1,56 @@
+#include "rules/world.h"
+
+#include <new>
+
+World world;
+
+static void no_input(Input*) {}
+static void no_wait() {}
+
+void (*input_source)(Input* in) = no_input;
+void (*input_wait_f12_release)() = no_wait;
+
+void reset_world()
+{
+    // The record holds an atomic, so it is rebuilt in place rather than assigned.
+    world.~World();
+    new (&world) World();
+}
+
+BITMAP* obj_bitmap(int index)
+{
+    return static_cast<BITMAP*>(world.data[index].dat);
+}
+
+void bind_resources()
+{
+    world.route_map = obj_bitmap(OBJ_ROUTE_MAP);
+    world.ground_map = obj_bitmap(OBJ_GROUND_MAP);
+    world.cloud_pic = obj_bitmap(OBJ_CLOUD);
+    world.arrow_icon_dim = obj_bitmap(OBJ_ARROW_ICON_DIM);
+    world.arrow_icon_lit = obj_bitmap(OBJ_ARROW_ICON_LIT);
+    world.bomb_icon_dim = obj_bitmap(OBJ_BOMB_ICON_DIM);
+    world.bomb_icon_lit = obj_bitmap(OBJ_BOMB_ICON_LIT);
+    world.player_pic = obj_bitmap(OBJ_PLAYER);
+    world.doorway_pic = obj_bitmap(OBJ_DOORWAY);
+    world.door_arch_pic = obj_bitmap(OBJ_DOOR_ARCH);
+    world.bomb_pic = obj_bitmap(OBJ_BOMB);
+    world.text_font = static_cast<FONT*>(world.data[OBJ_TEXT_FONT].dat);
+    world.outline_font = static_cast<FONT*>(world.data[OBJ_OUTLINE_FONT].dat);
+    world.music = static_cast<MIDI*>(world.data[OBJ_MUSIC].dat);
+    world.arrow_sound = static_cast<SAMPLE*>(world.data[OBJ_ARROW_SOUND].dat);
+    world.bomb_sound = static_cast<SAMPLE*>(world.data[OBJ_BOMB_SOUND].dat);
+    world.blast_sound = static_cast<SAMPLE*>(world.data[OBJ_BLAST_SOUND].dat);
+    world.death_sound = static_cast<SAMPLE*>(world.data[OBJ_DEATH_SOUND].dat);
+    world.walker_sound = static_cast<SAMPLE*>(world.data[OBJ_WALKER_SOUND].dat);
+}
+
+int to_pixel(double v)
+{
+    return ftofix(v) >> 16;
+}
+
+bool in_rect(double left, double top, double right, double bottom, double x, double y)
+{
+    return left <= x && x <= right && top <= y && y <= bottom;
+}

@@ -1,0 +1,59 @@
+#include "support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "present/sound.h"
+
+static DATAFILE* game_data = nullptr;
+static BITMAP* buffer = nullptr;
+static std::vector<BITMAP*> maps;
+
+static void free_all()
+{
+    for (BITMAP* b : maps)
+        destroy_bitmap(b);
+    maps.clear();
+    if (buffer)
+        destroy_bitmap(buffer);
+    if (game_data)
+        unload_datafile(game_data);
+}
+
+const char* source_path(const char* relative)
+{
+    static std::string path;
+    path = std::string(KELM_SOURCE_DIR) + "/" + relative;
+    return path.c_str();
+}
+
+void fresh_world()
+{
+    if (!game_data) {
+        game_data = load_datafile(source_path("media/kelmdata.dat"));
+        if (!game_data) {
+            std::fprintf(stderr, "media/kelmdata.dat is missing: build the kelmdata target first\n");
+            std::abort();
+        }
+        set_palette(static_cast<RGB*>(game_data[OBJ_PALETTE].dat));
+        buffer = create_bitmap_ex(8, 320, 240);
+        std::atexit(free_all);
+    }
+    reset_world();
+    world.data = game_data;
+    world.back_buffer = buffer;
+    clear_to_color(buffer, 0);
+    bind_resources();
+    sound_log_only = true;
+    sound_log_clear();
+}
+
+BITMAP* make_map(int w, int h, int fill)
+{
+    BITMAP* b = create_bitmap_ex(8, w, h);
+    clear_to_color(b, fill);
+    maps.push_back(b);
+    return b;
+}

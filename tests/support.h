@@ -1,0 +1,15 @@
+// Shared fixtures: a fresh World bound to the real resource file and a back buffer.
+#pragma once
+
+#include "rules/world.h"
+
+// reset_world(), then the real resource file bound, a fresh 320x240 back
+// buffer, the sound log cleared and sound calls logged instead of played.
+// sound_ok is left false; a test that wants sound sets it.
+void fresh_world();
+
+// An 8-bit memory bitmap filled with one value, freed at the end of the test program.
+BITMAP* make_map(int w, int h, int fill);
+
+// The path of a file in the source tree.
+const char* source_path(const char* relative);
