@@ -1,6 +1,115 @@
 #include "rules/player.h"
+
+#include "present/sound.h"
+#include "rules/shots.h"
 #include "rules/world.h"
-// Placeholder until the rules land.
-void read_input() { input_source(&world.input); }
-void update_aim_zone() {}
-void player_step() {}
+
+// The pointer is in the walk band above this row; this row and below belong to aiming.
+constexpr int WALK_BAND_END = 128;
+constexpr double AIM_TOP = 129.0;
+constexpr int WEAPON_SWITCH_TIME = 10;
+// Shots leave from this many rows above the wall top, where the defender's bow is.
+constexpr double LAUNCH_HEIGHT = 8.0;
+
+// Wall-top row under a column. The defender is kept on the wall, so the index is
+// always inside; the clamp only keeps a hand-set position from reading past the row.
+static int wall_top_under(double x)
+{
+    int col = to_pixel(x);
+    if (col < 0)
+        col = 0;
+    if (col > 319)
+        col = 319;
+    return world.wall_y[col];
+}
+
+// Only the selected weapon is tried; a weapon that is reloading or spent stays silent.
+static void fire_selected(double mx, double my)
+{
+    double launch_y = wall_top_under(world.player_x) - LAUNCH_HEIGHT;
+    if (world.weapon == WEAPON_ARROW) {
+        if (world.arrow_cooldown != 0 || world.arrow_ammo <= 0)
+            return;
+        sound_play(OBJ_ARROW_SOUND, 1000);
+        fire_shot(world.weapon, world.player_x, launch_y, mx, my);
+        world.arrow_ammo--;
+        world.arrow_cooldown = world.arrow_reload;
+    } else if (world.weapon == WEAPON_BOMB) {
+        if (world.bomb_cooldown != 0 || world.bomb_ammo <= 0)
+            return;
+        sound_play(OBJ_BOMB_SOUND, 1000);
+        fire_shot(world.weapon, world.player_x, launch_y, mx, my);
+        world.bomb_ammo--;
+        world.bomb_cooldown = world.bomb_reload;
+    }
+}
+
+void read_input()
+{
+    input_source(&world.input);
+    const Input& in = world.input;
+    const bool left_button = (in.mouse_b & BUTTON_LEFT) != 0;
+
+    if (in.mouse_y < WALK_BAND_END) {
+        if (left_button)
+            world.player_target_x = in.mouse_x;
+    } else if (left_button) {
+        double mx = in.mouse_x;
+        double my = in.mouse_y;
+        if (in_rect(world.player_x - world.aim_half_width, AIM_TOP,
+                    world.player_x + world.aim_half_width, world.aim_bottom, mx, my))
+            fire_selected(mx, my);
+    }
+
+    // Switching comes after firing, so a click in the same tick still uses the old weapon.
+    if ((in.held[GK_SPACE] || (in.mouse_b & BUTTON_RIGHT)) && world.switch_cooldown == 0) {
+        world.weapon = (world.weapon + 2) % 4;
+        world.switch_cooldown = WEAPON_SWITCH_TIME;
+    }
+
+    // Later keys win: Down (stop here) overrides Right, which overrides Left.
+    if (in.held[GK_LEFT])
+        world.player_target_x = 0.0;
+    if (in.held[GK_RIGHT])
+        world.player_target_x = 319.0;
+    if (in.held[GK_DOWN])
+        world.player_target_x = world.player_x;
+
+    if (in.held[GK_F12]) {
+        save_pcx("screenshot.pcx", world.back_buffer, static_cast<RGB*>(world.data[OBJ_PALETTE].dat));
+        // Waiting for the release makes one press one file, however long it is held.
+        input_wait_f12_release();
+    }
+
+    if (in.held[GK_ESC])
+        world.quit_requested = true;
+}
+
+void update_aim_zone()
+{
+    int w = wall_top_under(world.player_x);
+    world.aim_bottom = 267 - w;
+    world.aim_half_width = 155 - w;
+}
+
+void player_step()
+{
+    // The speed belongs to the stretch the defender stands on before it moves.
+    double s = getpixel(world.ground_map, to_pixel(world.player_x), 0) == 1 ? world.walk_speed[1]
+                                                                           : world.walk_speed[0];
+    // The second test sees the first step: an overshoot to the right is taken back at
+    // once, while a step to the left may pass the target. That is where it comes to rest.
+    if (world.player_target_x > world.player_x)
+        world.player_x += s;
+    if (world.player_target_x < world.player_x)
+        world.player_x -= s;
+    if (world.player_x < world.wall_min_x)
+        world.player_x = world.wall_min_x;
+    if (world.player_x > world.wall_max_x)
+        world.player_x = world.wall_max_x;
+    update_aim_zone();
+    if (world.arrow_cooldown > 0)
+        world.arrow_cooldown--;
+    if (world.bomb_cooldown > 0)
+        world.bomb_cooldown--;
+}

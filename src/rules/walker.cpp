@@ -1,5 +1,73 @@
 #include "rules/walker.h"
+
+#include <cstdlib>
+
+#include "rules/shots.h"
 #include "rules/world.h"
-void move_cloud() {}
-void update_walker() {}
-void draw_walker() {}
+
+constexpr double WALKER_STEP = 0.25;
+constexpr double WALKER_RIGHT_TURN = 336.0;
+constexpr double WALKER_LEFT_TURN = -16.0;
+constexpr int WALKER_FRAME_TIME = 20;
+constexpr int WALKER_HIT_FRAME_TIME = 10;
+
+void move_cloud()
+{
+    world.cloud_x += world.cloud_speed;
+    // The cloud starts over once its left edge has passed the right side of the field.
+    if (world.cloud_x > static_cast<double>(obj_bitmap(OBJ_CLOUD)->w + 320)) {
+        world.cloud_x = 0.0;
+        world.cloud_y = rand() % 60 + 10;
+    }
+}
+
+void update_walker()
+{
+    const bool hit = world.walker_hit != 0;
+    double from = world.walker_x;
+
+    if (world.walker_timer > 0) {
+        world.walker_timer--;
+        if (hit)
+            return;
+    } else if (!hit) {
+        world.walker_frame = (world.walker_frame + 1) % 4;
+        world.walker_timer = WALKER_FRAME_TIME;
+    } else if (world.walker_frame != 3) {
+        world.walker_frame = (world.walker_frame + 1) % 4;
+        world.walker_timer = WALKER_HIT_FRAME_TIME;
+        return;
+    } else {
+        // The hit frames are over: it comes back in from a side chosen at random,
+        // keeping its direction, so the step below may turn it round at once.
+        world.walker_timer = WALKER_FRAME_TIME;
+        from = rand() % 2 == 0 ? WALKER_LEFT_TURN : WALKER_RIGHT_TURN;
+        world.walker_hit = 0;
+        world.walker_frame = 0;
+    }
+
+    if (world.walker_dir == 0) {
+        world.walker_x = from + WALKER_STEP;
+        if (world.walker_x > WALKER_RIGHT_TURN)
+            world.walker_dir = 1;
+    } else {
+        world.walker_x = from - WALKER_STEP;
+        if (world.walker_x < WALKER_LEFT_TURN)
+            world.walker_dir = 0;
+    }
+}
+
+void draw_walker()
+{
+    if (world.walker_frame < 0 || world.walker_frame > 3)
+        return;
+    int first = world.walker_hit ? OBJ_WALKER_HIT : OBJ_WALKER_WALK;
+    BITMAP* pic = obj_bitmap(first + world.walker_frame);
+    if (world.walker_dir == 0) {
+        blit_standing(pic, to_pixel(world.walker_x), to_pixel(world.walker_y));
+        return;
+    }
+    // Walking left it is mirrored, in the same place.
+    draw_sprite_h_flip(world.back_buffer, pic, to_pixel(world.walker_x) - pic->w / 2,
+                       to_pixel(world.walker_y) - pic->h);
+}
