@@ -1,0 +1,36 @@
+#include "frame/devices.h"
+
+#include "rules/world.h"
+
+// The library's key codes for the keys the game reads, in GameKey order.
+static const int device_keys[GK_COUNT] = {
+    KEY_1, KEY_2, KEY_3, KEY_4, KEY_SPACE, KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_F12, KEY_ESC,
+};
+
+static void read_devices(Input* in)
+{
+    if (world.mouse_polled)
+        poll_mouse();
+    if (world.keyboard_polled)
+        poll_keyboard();
+    // The window shows every back-buffer pixel as 2x2, and the mouse runs over the window.
+    in->mouse_x = mouse_x / 2;
+    in->mouse_y = mouse_y / 2;
+    in->mouse_b = mouse_b;
+    for (int k = 0; k < GK_COUNT; k++)
+        in->held[k] = key[device_keys[k]] != 0;
+}
+
+static void wait_f12_release()
+{
+    do {
+        if (world.keyboard_polled)
+            poll_keyboard();
+    } while (key[KEY_F12]);
+}
+
+void use_device_input()
+{
+    input_source = read_devices;
+    input_wait_f12_release = wait_f12_release;
+}

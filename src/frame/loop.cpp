@@ -1,0 +1,81 @@
+#include "frame/loop.h"
+
+#include "frame/startup.h"
+#include "present/frame.h"
+#include "present/sound.h"
+#include "rules/difficulty.h"
+#include "rules/enemies.h"
+#include "rules/hits.h"
+#include "rules/player.h"
+#include "rules/shots.h"
+#include "rules/walker.h"
+#include "rules/world.h"
+
+void on_tick()
+{
+    world.tick_count.fetch_add(1);
+}
+
+void start_game()
+{
+    for (Enemy& e : world.enemies)
+        e.state = ENEMY_FREE;
+    world.enemy_next = 0;
+    for (Shot& s : world.shots)
+        s.state = SHOT_FREE;
+    world.shot_next = 0;
+    for (Explosion& x : world.explosions)
+        x.state = EXPLOSION_FREE;
+    world.explosion_next = 0;
+    sound_set_volume(255, 196);
+    sound_start_music();
+}
+
+void update_world()
+{
+    if (world.game_over) {
+        // The world stands still; only the fade goes on, and it is also the loudness.
+        if (world.fade_ticks > 0)
+            world.fade_ticks--;
+        sound_set_volume(world.fade_ticks, world.fade_ticks);
+        return;
+    }
+    if (world.switch_cooldown > 0)
+        world.switch_cooldown--;
+    move_cloud();
+    update_walker();
+    player_step();
+    for (int i = 0; i < SHOT_POOL; i++)
+        update_shot(i);
+    age_explosions();
+    resolve_hits();
+    spawn_step();
+    for (int j = 0; j < ENEMY_POOL; j++)
+        update_enemy(j);
+}
+
+void run_owed_ticks()
+{
+    // No upper bound: a slow frame is made up with more ticks, never longer ones.
+    while (world.tick_count.load() > 0) {
+        read_input();
+        update_world();
+        world.tick_count.fetch_sub(1);
+    }
+}
+
+void play_game()
+{
+    choose_difficulty();
+    start_game();
+    if (install_int_ex(on_tick, BPS_TO_TIMER(60)) != 0) {
+        // Without the timer no tick would ever run, not even the one that reads Esc.
+        allegro_message("%s", STARTUP_FAILED_MESSAGE);
+        return;
+    }
+    while (!world.quit_requested && world.fade_ticks > 0) {
+        run_owed_ticks();
+        draw_frame();
+    }
+    remove_int(on_tick);
+}

@@ -1,0 +1,17 @@
+// The one game of a run: the difficulty choice, then the fixed-rate loop.
+#pragma once
+
+// The 60 Hz timer callback: one more tick owed.
+void on_tick();
+
+// Dialog, game start, timer, loop until Esc or the end of the fade.
+void play_game();
+
+// Everything between the dialog and the timer: the pools emptied and the music started.
+void start_game();
+
+// Runs every owed tick (read_input, then update_world), however many there are.
+void run_owed_ticks();
+
+// One logic tick.
+void update_world();

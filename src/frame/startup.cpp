@@ -1,0 +1,163 @@
+#include "frame/startup.h"
+
+#include "frame/devices.h"
+#include "frame/loop.h"
+#include "present/sound.h"
+#include "rules/player.h"
+#include "rules/world.h"
+
+#include <initializer_list>
+
+const char* const STARTUP_FAILED_MESSAGE = "initialization failed. sorry. bye.";
+
+// What each object of the file must be; the entries 21, 22, 31 and 32 are never read.
+static int expected_type(int index)
+{
+    switch (index) {
+    case OBJ_BLAST_SOUND:
+    case OBJ_BOMB_SOUND:
+    case OBJ_ARROW_SOUND:
+    case OBJ_DEATH_SOUND:
+    case OBJ_WALKER_SOUND:
+        return DAT_SAMPLE;
+    case OBJ_PALETTE:
+        return DAT_PALETTE;
+    case OBJ_TEXT_FONT:
+    case OBJ_OUTLINE_FONT:
+        return DAT_FONT;
+    case OBJ_MUSIC:
+        return DAT_MIDI;
+    case 21:
+    case 22:
+    case 31:
+    case 32:
+        return 0;
+    default:
+        return DAT_BITMAP;
+    }
+}
+
+bool resources_usable(const DATAFILE* data)
+{
+    if (!data)
+        return false;
+    int count = 0;
+    while (count < OBJ_COUNT && data[count].type != DAT_END)
+        count++;
+    if (count < OBJ_COUNT)
+        return false;
+    for (int i = 0; i < OBJ_COUNT; i++) {
+        int type = expected_type(i);
+        if (type == 0)
+            continue;
+        if (data[i].type != type || !data[i].dat)
+            return false;
+        if (type == DAT_BITMAP && bitmap_color_depth(static_cast<BITMAP*>(data[i].dat)) != 8)
+            return false;
+    }
+    // The maps are read under every point of the field.
+    for (int i : {OBJ_ROUTE_MAP, OBJ_GROUND_MAP}) {
+        const BITMAP* map = static_cast<const BITMAP*>(data[i].dat);
+        if (map->w < 320 || map->h < 240)
+            return false;
+    }
+    return true;
+}
+
+int load_resources()
+{
+    world.data = load_datafile(world.data_path);
+    if (!resources_usable(world.data)) {
+        unload_datafile(world.data);
+        world.data = nullptr;
+        return FAIL_DATAFILE;
+    }
+    set_palette(static_cast<RGB*>(world.data[OBJ_PALETTE].dat));
+    return 0;
+}
+
+void scan_wall()
+{
+    bool found = false;
+    bool ended = false;
+    for (int k = 0; k < 320; k++) {
+        world.wall_y[k] = -1;
+        if (ended)
+            continue;
+        for (int r = 0; r <= 84; r++) {
+            if (getpixel(world.ground_map, k, r) == 5) {
+                world.wall_y[k] = r;
+                if (!found) {
+                    world.wall_min_x = k;
+                    found = true;
+                }
+                break;
+            }
+        }
+        if (world.wall_y[k] == -1 && found) {
+            world.wall_max_x = k - 1;
+            ended = true;
+        }
+    }
+    if (found && !ended)
+        world.wall_max_x = 319;
+}
+
+void finish_startup()
+{
+    bind_resources();
+    scan_wall();
+    update_aim_zone();
+}
+
+int init_game()
+{
+    if (allegro_init() != 0)
+        return FAIL_ALLEGRO;
+    if (install_keyboard() != 0)
+        return FAIL_KEYBOARD;
+    if (install_timer() != 0)
+        return FAIL_TIMER;
+    set_color_depth(8);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
+        return FAIL_GFX_MODE;
+    world.back_buffer = create_bitmap_ex(8, 320, 240);
+    if (!world.back_buffer)
+        return FAIL_BACK_BUFFER;
+    clear_to_color(world.back_buffer, COLOR_AIM);
+    if (load_resources() != 0)
+        return FAIL_DATAFILE;
+    if (install_mouse() == -1)
+        return FAIL_MOUSE;
+    world.sound_ok = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != -1;
+
+    // The library's own pointer is never shown: the frame draws the pointer
+    // into the back buffer, at the game's (halved) mouse position.
+    set_mouse_sprite(obj_bitmap(OBJ_POINTER));
+    set_mouse_sprite_focus(13, 13);
+    position_mouse(2 * 160, 2 * 120);
+
+    world.keyboard_polled = keyboard_needs_poll();
+    world.mouse_polled = mouse_needs_poll();
+    use_device_input();
+    finish_startup();
+    return 0;
+}
+
+int game_main()
+{
+    if (init_game() == 0)
+        play_game();
+    else
+        allegro_message("%s", STARTUP_FAILED_MESSAGE);
+
+    sound_stop_music();
+    show_mouse(nullptr);
+    if (world.back_buffer)
+        destroy_bitmap(world.back_buffer);
+    world.back_buffer = nullptr;
+    unload_datafile(world.data);
+    world.data = nullptr;
+    allegro_exit();
+    return 0;
+}

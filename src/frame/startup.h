@@ -1,0 +1,38 @@
+// Bringing the game up and taking it down again.
+#pragma once
+
+#include "rules/world.h"
+
+// Start-up failure codes, one per step that can fail.
+enum {
+    FAIL_ALLEGRO = -1,
+    FAIL_KEYBOARD = -2,
+    FAIL_TIMER = -3,
+    FAIL_GFX_MODE = -4,
+    FAIL_BACK_BUFFER = -5,
+    FAIL_DATAFILE = -6,
+    FAIL_MOUSE = -7,
+};
+
+extern const char* const STARTUP_FAILED_MESSAGE;
+
+// The whole start-up; 0, or the code of the first step that failed.
+int init_game();
+
+// Start-up, one game, shutdown. Always returns 0.
+int game_main();
+
+// Loads world.data_path into world.data, checks that it holds what the game
+// draws and plays, and sets its palette. 0 or FAIL_DATAFILE; a file that loads
+// but does not fit is unloaded again.
+int load_resources();
+
+// Whether a loaded resource file holds every object the game uses, of the
+// right type, with maps the game can read anywhere on the field.
+bool resources_usable(const DATAFILE* data);
+
+// The row of the wall top in every column, and the wall's two ends.
+void scan_wall();
+
+// Binding, wall scan and the first aim zone: the last start-up steps.
+void finish_startup();
