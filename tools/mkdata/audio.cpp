@@ -72,8 +72,8 @@ double pluck_env(double t, double attack, double decay)
     return std::exp(-(t - attack) / decay);
 }
 
-// Removes any DC drift, fades the last few milliseconds to silence so the cue never
-// ends on a click, scales to the wanted peak and rounds to 16 bits.
+// Removes any DC drift, eases in over a millisecond and out over the last few so the cue
+// never starts or ends on a click, scales to the wanted peak and rounds to 16 bits.
 Sound finish(std::vector<double> wave, double peak)
 {
     double prev_in = 0.0;
@@ -85,6 +85,9 @@ Sound finish(std::vector<double> wave, double peak)
         prev_out = out;
         v = out;
     }
+    size_t ease = size_t(0.001 * kRate);
+    for (size_t i = 0; i < ease && i < wave.size(); ++i)
+        wave[i] *= double(i) / ease;
     size_t fade = size_t(0.012 * kRate);
     for (size_t i = 0; i < fade && i < wave.size(); ++i)
         wave[wave.size() - 1 - i] *= double(i) / fade;
