@@ -1,6 +1,7 @@
 // The kinds of object the generator makes, before they are written into the datafile.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,206 @@
+// The resource file as the game loads it: every object at its index with its type,
+// maps the game can walk by, fonts that write, and the same bytes on every build.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "rules/world.h"
+#include "support.h"
+
+namespace {
+
+struct Loaded {
+    DATAFILE* data = load_datafile(source_path("media/kelmdata.dat"));
+    ~Loaded() { unload_datafile(data); }
+};
+
+BITMAP* bmp(DATAFILE* d, int i)
+{
+    return static_cast<BITMAP*>(d[i].dat);
+}
+
+std::vector<char> file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+double luminance(const RGB& c)
+{
+    return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+}
+
+double distance(const RGB& a, const RGB& b)
+{
+    return std::sqrt(double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
+}
+
+}  // namespace
+
+TEST(Kelmdata, EveryIndexHoldsItsType)
+{
+    Loaded f;
+    ASSERT_NE(f.data, nullptr);
+    int count = 0;
+    while (f.data[count].type != DAT_END)
+        count++;
+    ASSERT_GE(count, OBJ_COUNT);
+    for (int i = 0; i < OBJ_COUNT; i++) {
+        int want = DAT_BITMAP;
+        if (i == OBJ_BLAST_SOUND || i == OBJ_BOMB_SOUND || (i >= OBJ_ARROW_SOUND && i <= OBJ_WALKER_SOUND))
+            want = DAT_SAMPLE;
+        else if (i == OBJ_PALETTE)
+            want = DAT_PALETTE;
+        else if (i == OBJ_MUSIC)
+            want = DAT_MIDI;
+        else if (i == OBJ_TEXT_FONT || i == OBJ_OUTLINE_FONT)
+            want = DAT_FONT;
+        else if (i == 21 || i == 22 || i == 31 || i == 32)
+            continue;   // never read by the game
+        EXPECT_EQ(f.data[i].type, want) << "object " << i;
+        if (want == DAT_BITMAP)
+            EXPECT_EQ(bitmap_color_depth(bmp(f.data, i)), 8) << "object " << i;
+    }
+}
+
+TEST(Kelmdata, PicturesHaveTheSizesTheGameDrawsThemAt)
+{
+    Loaded f;
+    ASSERT_NE(f.data, nullptr);
+    struct Size {
+        int index, w, h;
+    };
+    const Size fixed[] = {{OBJ_SCENE, 320, 240},         {OBJ_POINTER, 27, 27},         {OBJ_ARROW_ICON_DIM, 32, 32},
+                          {OBJ_ARROW_ICON_LIT, 32, 32}, {OBJ_BOMB_ICON_DIM, 32, 32},   {OBJ_BOMB_ICON_LIT, 32, 32}};
+    for (const Size& s : fixed) {
+        EXPECT_EQ(bmp(f.data, s.index)->w, s.w) << "object " << s.index;
+        EXPECT_EQ(bmp(f.data, s.index)->h, s.h) << "object " << s.index;
+    }
+    for (int i : {OBJ_ROUTE_MAP, OBJ_GROUND_MAP}) {
+        EXPECT_GE(bmp(f.data, i)->w, 320);
+        EXPECT_GE(bmp(f.data, i)->h, 240);
+    }
+    // Every attacker frame has one size, so a turn or a new frame never jumps.
+    for (int i = OBJ_ENEMY_DYING; i < OBJ_COUNT; i++) {
+        EXPECT_EQ(bmp(f.data, i)->w, bmp(f.data, OBJ_ENEMY_WALK)->w) << "object " << i;
+        EXPECT_EQ(bmp(f.data, i)->h, bmp(f.data, OBJ_ENEMY_WALK)->h) << "object " << i;
+    }
+    // The pointer's hot spot, pixel (13, 13), is part of the crosshair.
+    EXPECT_NE(getpixel(bmp(f.data, OBJ_POINTER), 13, 13), 0);
+}
+
+TEST(Kelmdata, GroundMapHasAWallTheDefenderCanStandOn)
+{
+    Loaded f;
+    ASSERT_NE(f.data, nullptr);
+    BITMAP* ground = bmp(f.data, OBJ_GROUND_MAP);
+    BITMAP* scene = bmp(f.data, OBJ_SCENE);
+    int first = -1, last = -1;
+    for (int x = 0; x < 320; x++) {
+        int top = -1;
+        for (int y = 0; y <= 84 && top < 0; y++)
+            if (getpixel(ground, x, y) == 5)
+                top = y;
+        if (top >= 0 && first < 0)
+            first = last = x;
+        else if (top >= 0 && last == x - 1)
+            last = x;   // the wall the defender walks is the first unbroken run
+        if (top < 0)
+            continue;
+        // The defender is drawn under the scene: above the parapet, where it stands,
+        // the scene must let it (and the sky) show.
+        for (int y = 0; y < MERLON_TOP; y++)
+            ASSERT_EQ(getpixel(scene, x, y), 0) << "column " << x << " row " << y;
+    }
+    EXPECT_GE(first, 0);
+    EXPECT_GT(last - first, 100) << "the wall should be long enough to walk";
+    // Row 0 marks a fast stretch within the wall.
+    int fast = 0;
+    for (int x = first; x <= last; x++)
+        fast += getpixel(ground, x, 0) == 1;
+    EXPECT_GT(fast, 0);
+}
+
+TEST(Kelmdata, FontsWriteAndTheOutlineLinesUpWithTheText)
+{
+    Loaded f;
+    ASSERT_NE(f.data, nullptr);
+    FONT* text = static_cast<FONT*>(f.data[OBJ_TEXT_FONT].dat);
+    FONT* rim = static_cast<FONT*>(f.data[OBJ_OUTLINE_FONT].dat);
+    BITMAP* a = create_bitmap_ex(8, 320, 20);
+    BITMAP* b = create_bitmap_ex(8, 320, 20);
+    std::string all;
+    for (int c = 32; c < 127; c++)
+        all += char(c);
+    for (const std::string& s : {std::string("Muhaha do you think you can stop us?!"), all}) {
+        EXPECT_EQ(text_length(text, s.c_str()), text_length(rim, s.c_str())) << s;
+        clear_to_color(a, 0);
+        clear_to_color(b, 0);
+        textout_ex(a, text, s.c_str(), 2, 2, 1, -1);
+        textout_ex(b, rim, s.c_str(), 2, 2, 4, -1);
+        int ink = 0, rim_only = 0;
+        for (int y = 0; y < 20; y++)
+            for (int x = 0; x < 320; x++) {
+                if (getpixel(a, x, y) == 1) {
+                    ink++;
+                    // Every text pixel has an outline pixel under it and all round it.
+                    for (int dy = -1; dy <= 1; dy++)
+                        for (int dx = -1; dx <= 1; dx++)
+                            ASSERT_EQ(getpixel(b, x + dx, y + dy), 4) << s << " at " << x << "," << y;
+                } else if (getpixel(b, x, y) == 4) {
+                    rim_only++;
+                }
+            }
+        EXPECT_GT(ink, int(s.size()));
+        EXPECT_GT(rim_only, ink);
+    }
+    destroy_bitmap(a);
+    destroy_bitmap(b);
+    // A line of the HUD fits between the score and the door lines, 12 rows apart.
+    EXPECT_LE(text_height(text), 12);
+}
+
+TEST(Kelmdata, PaletteColoursTheGameDrawsByNumberStandOut)
+{
+    Loaded f;
+    ASSERT_NE(f.data, nullptr);
+    const RGB* pal = static_cast<RGB*>(f.data[OBJ_PALETTE].dat);
+    EXPECT_GT(luminance(pal[1]) - luminance(pal[4]), 40.0) << "light text over a dark outline";
+    // The aim-zone frame is drawn over the field: it must differ clearly from every
+    // colour of grass, road, mud, water and brush there.
+    BITMAP* scene = bmp(f.data, OBJ_SCENE);
+    double nearest = 1e9;
+    for (int y = WALL_FOOT; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            nearest = std::min(nearest, distance(pal[7], pal[getpixel(scene, x, y)]));
+    EXPECT_GT(nearest, 20.0);
+    // The ripple shows on the water it is drawn over, the shadow on the ground.
+    BITMAP* ground = bmp(f.data, OBJ_GROUND_MAP);
+    for (int y = WALL_FOOT; y < 240; y++)
+        for (int x = 0; x < 320; x++) {
+            const RGB& under = pal[getpixel(scene, x, y)];
+            if (getpixel(ground, x, y) == 3)
+                ASSERT_GT(distance(pal[107], under), 12.0) << x << "," << y;
+            ASSERT_LT(luminance(pal[118]), luminance(under)) << x << "," << y;
+        }
+}
+
+TEST(Kelmdata, TwoRunsOfTheGeneratorWriteTheSameBytes)
+{
+    const std::string one = std::string(testing::TempDir()) + "kelmdata_one.dat";
+    const std::string two = std::string(testing::TempDir()) + "kelmdata_two.dat";
+    ASSERT_EQ(std::system((std::string(KELM_MKDATA) + " " + one).c_str()), 0);
+    ASSERT_EQ(std::system((std::string(KELM_MKDATA) + " " + two).c_str()), 0);
+    std::vector<char> a = file_bytes(one), b = file_bytes(two);
+    std::remove(one.c_str());
+    std::remove(two.c_str());
+    ASSERT_GT(a.size(), 1000u);
+    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(a == file_bytes(source_path("media/kelmdata.dat"))) << "the build's file is the generator's";
+}

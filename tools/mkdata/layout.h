@@ -1,0 +1,77 @@
+// Where things are: every coordinate that the game, the maps and the pictures must
+// agree on. Field pixels, x to the right, y downward.
+#pragma once
+
+constexpr int FIELD_W = 320;
+constexpr int FIELD_H = 240;
+
+// The wall walk. The defender's feet stand on the row above WALK_ROW, which is the
+// ground map's code-5 row in every column from WALL_LEFT to WALL_RIGHT.
+constexpr int WALK_ROW = 66;
+constexpr int WALL_LEFT = 18;
+constexpr int WALL_RIGHT = 301;
+// The smooth planked stretch over the gatehouse, where the defender walks faster.
+constexpr int FAST_LEFT = 116;
+constexpr int FAST_RIGHT = 211;
+
+// The parapet in front of the walk: merlons and the crenels between them.
+constexpr int MERLON_TOP = 56;
+constexpr int CRENEL_SILL = 69;     // top row of the low wall between merlons
+constexpr int MERLON_W = 9;
+constexpr int CRENEL_W = 6;
+
+// The corner towers stand beyond the walk at both ends.
+constexpr int TOWER_TOP = 38;
+constexpr int LEFT_TOWER_RIGHT = WALL_LEFT - 1;
+constexpr int RIGHT_TOWER_LEFT = WALL_RIGHT + 1;
+
+// The wall's foot: the field begins on this row, which flung attackers can land on.
+constexpr int WALL_FOOT = 134;
+
+// Attackers batter the door while their feet are in this rectangle (inclusive).
+constexpr int DOOR_LEFT = 148;
+constexpr int DOOR_TOP = 111;
+constexpr int DOOR_RIGHT = 179;
+constexpr int DOOR_BOTTOM = 134;
+
+// The gate: its opening, and the two pictures the game lays over it once the door
+// is broken: the doorway under the attackers going in, the arch over them.
+constexpr int GATE_LEFT = 152;      // first open column
+constexpr int GATE_RIGHT = 175;     // last open column
+constexpr int GATE_SPRING = 118;    // row where the round arch springs from the jambs
+constexpr int GATE_BOTTOM = 133;    // threshold row
+constexpr int DOORWAY_X = 146;
+constexpr int DOORWAY_Y = 107;
+constexpr int DOORWAY_W = 36;
+constexpr int DOORWAY_H = 28;
+constexpr int ARCH_X = 149;
+constexpr int ARCH_Y = 105;
+constexpr int ARCH_W = 30;
+constexpr int ARCH_H = 29;
+
+// Inside: the vaulted passage from the gate to the treasury, and the treasury door
+// an attacker must reach to end the game.
+constexpr int HALL_LEFT = GATE_RIGHT + 1;
+constexpr int HALL_RIGHT = 292;
+constexpr int HALL_FLOOR_TOP = 118;   // the passage floor an attacker walks on
+constexpr int HALL_TOP = 96;          // the passage's vault
+constexpr int TARGET_LEFT = 270;
+constexpr int TARGET_TOP = 122;
+constexpr int TARGET_RIGHT = 281;
+constexpr int TARGET_BOTTOM = 133;
+
+// Where attackers come from: just off the left, bottom and right edges.
+constexpr int SPAWN_LEFT_X = -10;
+constexpr int SPAWN_LEFT_TOP = 171;
+constexpr int SPAWN_LEFT_BOTTOM = 240;
+constexpr int SPAWN_BOTTOM_Y = 270;
+constexpr int SPAWN_RIGHT_X = 330;
+constexpr int SPAWN_RIGHT_TOP = 135;
+constexpr int SPAWN_RIGHT_BOTTOM = 234;
+
+// Shots leave this many rows above the wall top; the aim zone starts on AIM_TOP.
+constexpr int SHOT_RISE = 8;
+constexpr int AIM_TOP = 129;
+
+// The bonus walker paces with its feet on this row.
+constexpr int WALKER_ROW = 224;

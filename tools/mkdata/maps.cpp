@@ -1,0 +1,230 @@
+#include "maps.h"
+
+#include <cstdint>
+#include <queue>
+#include <vector>
+
+#include "layout.h"
+#include "terrain.h"
+
+namespace {
+
+const int DX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+const int DY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+const double UNREACHED = 1e30;
+
+// Game speeds, pixels per tick, by ground.
+const double SPEED_PLAIN = 0.5;
+const double SPEED_SLOW = 0.125;
+const double SPEED_SLOWER = 0.0625;
+const double SPEED_WATER = 0.03175;
+const double WATER_DRIFT = 0.0625;
+
+// How much an attacker would rather walk a road than the grass beside it, and a
+// straight line than a diagonal: this is what makes them keep to the painted roads.
+const double GRASS_DISLIKE = 2.5;
+const double ROUGH_DISLIKE = 1.5;
+const double DIAGONAL_DISLIKE = 1.25;
+
+bool in_field(int x, int y)
+{
+    return x >= 0 && y >= 0 && x < FIELD_W && y < FIELD_H;
+}
+
+uint8_t ground_code(uint8_t kind)
+{
+    switch (kind) {
+    case T_MUD:
+    case T_FORD:
+        return GROUND_SLOW;
+    case T_BRUSH:
+        return GROUND_SLOWER;
+    case T_WATER:
+        return GROUND_WATER;
+    case T_CASTLE:
+        return GROUND_MASONRY;
+    default:
+        return GROUND_PLAIN;
+    }
+}
+
+// The neighbouring pixels a step with heading d can end in, starting anywhere in a
+// pixel: never more than one pixel away, since no step is as long as a pixel. Water
+// carries every step east, so there every heading can end in the pixel to the east.
+int exits(bool water, int d, int out_dx[3], int out_dy[3])
+{
+    int sx = water ? 1 : DX[d];
+    int sy = DY[d];
+    if (sx != 0 && sy != 0) {
+        out_dx[0] = sx, out_dy[0] = 0;
+        out_dx[1] = 0, out_dy[1] = sy;
+        out_dx[2] = sx, out_dy[2] = sy;
+        return 3;
+    }
+    out_dx[0] = sx, out_dy[0] = sy;
+    return 1;
+}
+
+// Ticks to cross the pixel with heading d, weighted by how much the attacker dislikes
+// the ground.
+double step_cost(uint8_t kind, int d)
+{
+    bool diagonal = DX[d] != 0 && DY[d] != 0;
+    double ticks;
+    switch (ground_code(kind)) {
+    case GROUND_SLOW:
+        ticks = 1.0 / SPEED_SLOW;
+        break;
+    case GROUND_SLOWER:
+        ticks = 1.0 / SPEED_SLOWER;
+        break;
+    case GROUND_WATER:
+        ticks = DY[d] != 0 ? 1.0 / SPEED_WATER : 1.0 / (DX[d] * SPEED_WATER + WATER_DRIFT);
+        return ticks * ROUGH_DISLIKE;
+    default:
+        ticks = 1.0 / SPEED_PLAIN;
+        break;
+    }
+    double dislike = 1.0;
+    if (kind == T_GRASS)
+        dislike = GRASS_DISLIKE;
+    else if (kind == T_MUD || kind == T_BRUSH)
+        dislike = ROUGH_DISLIKE;
+    return ticks * dislike * (diagonal ? DIAGONAL_DISLIKE : 1.0);
+}
+
+// In water only three headings differ: every one drifts east, and north-west, north
+// and north-east all end up in the same pixels (likewise to the south). North and
+// south show the attacker facing the way it wades.
+bool heading_allowed(bool water, int d)
+{
+    return !water || d == 0 || d == 2 || d == 6;
+}
+
+// Headings toward the goal pixels over the walkable ones, chosen so that every pixel a
+// step can end in is nearer the goal than the pixel it starts in. Whatever the exact
+// position inside a pixel (and attackers land from the air anywhere), each step then
+// goes nearer or stays, and the walk must arrive. Distances grow from the goal in the
+// order of a shortest-path search; a pixel's heading is settled once all the pixels
+// it can step into are settled, the last of them being the farthest.
+void fill_routes(const Picture& terrain, const std::vector<bool>& walkable, const std::vector<bool>& goal,
+                 Picture& route)
+{
+    const size_t n = size_t(FIELD_W) * FIELD_H;
+    std::vector<double> cost(n, UNREACHED);
+    std::vector<bool> settled(n, false);
+    std::vector<uint8_t> waiting(n * 8, 0);
+    using Item = std::pair<double, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+
+    for (int y = 0; y < FIELD_H; y++)
+        for (int x = 0; x < FIELD_W; x++) {
+            size_t i = size_t(y) * FIELD_W + x;
+            if (goal[i]) {
+                cost[i] = 0.0;
+                open.push({0.0, int(i)});
+                continue;
+            }
+            if (!walkable[i])
+                continue;
+            bool water = terrain.at(x, y) == T_WATER;
+            for (int d = 0; d < 8; d++) {
+                int ex[3], ey[3];
+                int k = exits(water, d, ex, ey);
+                bool possible = heading_allowed(water, d);
+                for (int e = 0; e < k; e++) {
+                    int nx = x + ex[e], ny = y + ey[e];
+                    if (!in_field(nx, ny)) {
+                        possible = false;
+                        continue;
+                    }
+                    size_t j = size_t(ny) * FIELD_W + nx;
+                    if (!walkable[j] && !goal[j])
+                        possible = false;
+                }
+                waiting[i * 8 + d] = possible ? uint8_t(k) : uint8_t(0xff);
+            }
+        }
+
+    while (!open.empty()) {
+        auto [c, i] = open.top();
+        open.pop();
+        if (settled[size_t(i)] || c > cost[size_t(i)])
+            continue;
+        settled[size_t(i)] = true;
+        int x = i % FIELD_W, y = i / FIELD_W;
+        // Every pixel next to this one whose steps may end here.
+        for (int qy = y - 1; qy <= y + 1; qy++)
+            for (int qx = x - 1; qx <= x + 1; qx++) {
+                if ((qx == x && qy == y) || !in_field(qx, qy))
+                    continue;
+                size_t q = size_t(qy) * FIELD_W + qx;
+                if (settled[q] || !walkable[q] || goal[q])
+                    continue;
+                bool water = terrain.at(qx, qy) == T_WATER;
+                for (int d = 0; d < 8; d++) {
+                    uint8_t& left = waiting[q * 8 + d];
+                    if (left == 0xff || left == 0)
+                        continue;
+                    int ex[3], ey[3];
+                    int k = exits(water, d, ex, ey);
+                    bool lands_here = false;
+                    for (int e = 0; e < k; e++)
+                        lands_here |= qx + ex[e] == x && qy + ey[e] == y;
+                    if (!lands_here)
+                        continue;
+                    if (--left == 0) {
+                        double through = c + step_cost(terrain.at(qx, qy), d);
+                        if (through < cost[q]) {
+                            cost[q] = through;
+                            route.at(qx, qy) = uint8_t(d);
+                            open.push({through, int(q)});
+                        }
+                    }
+                }
+            }
+    }
+}
+
+}  // namespace
+
+Picture make_ground_map(const Picture& terrain)
+{
+    Picture g(FIELD_W, FIELD_H);
+    for (int y = 0; y < FIELD_H; y++)
+        for (int x = 0; x < FIELD_W; x++)
+            g.at(x, y) = ground_code(terrain.at(x, y));
+    for (int x = WALL_LEFT; x <= WALL_RIGHT; x++)
+        g.at(x, WALK_ROW) = GROUND_WALL_TOP;
+    for (int x = FAST_LEFT; x <= FAST_RIGHT; x++)
+        g.at(x, 0) = GROUND_SLOW;
+    return g;
+}
+
+Picture make_route_map(const Picture& terrain)
+{
+    const size_t n = size_t(FIELD_W) * FIELD_H;
+    Picture route(FIELD_W, FIELD_H);
+
+    // Outside: the whole field below the wall leads to the door. A foot point counts
+    // as at the door only inside the rectangle, so the goal is the pixels wholly in it.
+    std::vector<bool> walkable(n, false), goal(n, false);
+    for (int y = 0; y < FIELD_H; y++)
+        for (int x = 0; x < FIELD_W; x++) {
+            size_t i = size_t(y) * FIELD_W + x;
+            walkable[i] = y >= WALL_FOOT;
+            goal[i] = x >= DOOR_LEFT && x < DOOR_RIGHT && y >= DOOR_TOP && y < DOOR_BOTTOM;
+        }
+    fill_routes(terrain, walkable, goal, route);
+
+    // Inside, once the door is broken: from the gate along the hall to the treasury.
+    // The outside routes never step into the hall except through the door itself.
+    for (int y = 0; y < FIELD_H; y++)
+        for (int x = 0; x < FIELD_W; x++) {
+            size_t i = size_t(y) * FIELD_W + x;
+            walkable[i] = terrain.at(x, y) == T_PASSAGE;
+            goal[i] = x >= TARGET_LEFT && x < TARGET_RIGHT && y >= TARGET_TOP && y < TARGET_BOTTOM;
+        }
+    fill_routes(terrain, walkable, goal, route);
+    return route;
+}

@@ -1,0 +1,8 @@
+// The castle and the field, and the two pieces of the broken gate.
+#pragma once
+
+#include "objects.h"
+
+Picture make_scene(const Picture& terrain);
+Picture make_doorway();
+Picture make_door_arch();
