@@ -64,8 +64,50 @@ bool resources_usable(const DATAFILE* data)
     return true;
 }
 
+// Reads n bytes into nowhere; false when the file ends first.
+static bool skip_bytes(PACKFILE* f, long n)
+{
+    static char sink[4096];
+    while (n > 0) {
+        long part = n < long(sizeof sink) ? n : long(sizeof sink);
+        if (pack_fread(sink, part, f) != part)
+            return false;
+        n -= part;
+    }
+    return true;
+}
+
+bool datafile_intact(const char* path)
+{
+    // The library's loader trusts the file's structure and crashes on a file
+    // cut short, so the structure is walked first: every object's properties,
+    // type and sizes, and its data really there.
+    PACKFILE* f = pack_fopen(path, F_READ_PACKED);
+    if (!f)
+        return false;
+    bool ok = pack_mgetl(f) == DAT_MAGIC;
+    long count = ok ? pack_mgetl(f) : 0;
+    ok = ok && count >= OBJ_COUNT && count < 65536;
+    for (long i = 0; ok && i < count; i++) {
+        long id = pack_mgetl(f);
+        while (ok && id == DAT_PROPERTY) {
+            pack_mgetl(f);   // the property's own id
+            long length = pack_mgetl(f);
+            ok = length >= 0 && skip_bytes(f, length);
+            id = pack_mgetl(f);
+        }
+        long stored = pack_mgetl(f);
+        pack_mgetl(f);       // unpacked size
+        ok = ok && !pack_feof(f) && stored >= 0 && skip_bytes(f, stored);
+    }
+    pack_fclose(f);
+    return ok;
+}
+
 int load_resources()
 {
+    if (!datafile_intact(world.data_path))
+        return FAIL_DATAFILE;
     world.data = load_datafile(world.data_path);
     if (!resources_usable(world.data)) {
         unload_datafile(world.data);

@@ -27,6 +27,10 @@ int game_main();
 // but does not fit is unloaded again.
 int load_resources();
 
+// Whether the file at path is a whole datafile: every object's header and
+// data present, at least as many objects as the game uses.
+bool datafile_intact(const char* path);
+
 // Whether a loaded resource file holds every object the game uses, of the
 // right type, with maps the game can read anywhere on the field.
 bool resources_usable(const DATAFILE* data);

@@ -1,0 +1,191 @@
+// Start-up: the resource file check, the failure path for broken files, the wall scan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "frame/startup.h"
+#include "support.h"
+
+namespace {
+
+// A resource file in memory, built to the object table with small stand-ins,
+// which a test then breaks in one place.
+struct FakeData {
+    std::vector<DATAFILE> objects;
+    BITMAP* picture;
+    BITMAP* map;
+
+    FakeData()
+    {
+        picture = make_map(4, 4, 1);
+        map = make_map(320, 240, 0);
+        DATAFILE* real = world.data;
+        objects.assign(real, real + OBJ_COUNT + 1);   // the real types and pointers, with the end marker
+        objects[OBJ_ROUTE_MAP].dat = map;
+        objects[OBJ_GROUND_MAP].dat = map;
+    }
+    DATAFILE* get() { return objects.data(); }
+};
+
+uint32_t be32(const std::vector<char>& b, size_t at)
+{
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+           uint8_t(b[at + 3]);
+}
+
+// Where the type id of object `index` sits in an uncompressed datafile:
+// magic, "ALL.", count, then per object its properties, type, two sizes, data.
+size_t object_type_offset(const std::vector<char>& b, int index)
+{
+    size_t at = 12;
+    for (int i = 0;; i++) {
+        while (std::string(&b[at], 4) == "prop")
+            at += 12 + be32(b, at + 8);
+        if (i == index)
+            return at;
+        at += 12 + be32(b, at + 4);
+    }
+}
+
+std::vector<char> read_file(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(ResourceCheck, AcceptsTheGeneratedFileAndRejectsBrokenOnes)
+{
+    fresh_world();
+    EXPECT_TRUE(resources_usable(world.data));
+    {
+        FakeData d;
+        EXPECT_TRUE(resources_usable(d.get()));
+    }
+    struct Case {
+        const char* what;
+        void (*breakit)(FakeData&);
+    } cases[] = {
+        {"only 73 objects", [](FakeData& d) { d.objects[73].type = DAT_END; }},
+        {"a font where the cloud belongs", [](FakeData& d) { d.objects[OBJ_CLOUD].type = DAT_FONT; }},
+        {"a bitmap where a sample belongs", [](FakeData& d) { d.objects[OBJ_DEATH_SOUND].type = DAT_BITMAP; }},
+        {"a sample where the palette belongs", [](FakeData& d) { d.objects[OBJ_PALETTE].type = DAT_SAMPLE; }},
+        {"no music", [](FakeData& d) { d.objects[OBJ_MUSIC].type = DAT_DATA; }},
+        {"a last walking frame of the wrong type", [](FakeData& d) { d.objects[73].type = DAT_PALETTE; }},
+        {"a route map too narrow", [](FakeData& d) { d.objects[OBJ_ROUTE_MAP].dat = make_map(319, 240, 0); }},
+        {"a ground map too short", [](FakeData& d) { d.objects[OBJ_GROUND_MAP].dat = make_map(320, 239, 0); }},
+        {"a 16-bit ground map", [](FakeData& d) {
+             BITMAP* b = create_bitmap_ex(16, 320, 240);
+             d.objects[OBJ_GROUND_MAP].dat = b;
+         }},
+    };
+    for (const Case& c : cases) {
+        FakeData d;
+        c.breakit(d);
+        EXPECT_FALSE(resources_usable(d.get())) << c.what;
+        if (d.objects[OBJ_GROUND_MAP].dat != d.map && bitmap_color_depth(static_cast<BITMAP*>(d.objects[OBJ_GROUND_MAP].dat)) == 16)
+            destroy_bitmap(static_cast<BITMAP*>(d.objects[OBJ_GROUND_MAP].dat));
+    }
+    // Objects the game never reads may be anything.
+    FakeData d;
+    for (int i : {21, 22, 31, 32})
+        d.objects[i].type = DAT_FONT;
+    EXPECT_TRUE(resources_usable(d.get()));
+}
+
+TEST(ResourceCheck, MissingTruncatedAndMistypedFilesFailStartUp)
+{
+    fresh_world();
+    std::vector<char> good = read_file(source_path("media/kelmdata.dat"));
+    ASSERT_GT(good.size(), 1000u);
+
+    const std::string dir = testing::TempDir();
+    const std::string truncated = dir + "kelm-truncated.dat";
+    const std::string mistyped = dir + "kelm-mistyped.dat";
+    std::ofstream(truncated, std::ios::binary).write(good.data(), good.size() / 2);
+    // The same file with the death cry stored as a font.
+    std::vector<char> bad = good;
+    size_t type_at = object_type_offset(bad, OBJ_DEATH_SOUND);
+    ASSERT_EQ(std::string(&bad[type_at], 4), "SAMP");
+    std::copy_n("FONT", 4, &bad[type_at]);
+    std::ofstream(mistyped, std::ios::binary).write(bad.data(), bad.size());
+
+    for (const std::string& path : {dir + "no-such-file.dat", truncated, mistyped}) {
+        reset_world();
+        world.data_path = path.c_str();
+        EXPECT_EQ(load_resources(), FAIL_DATAFILE) << path;
+        EXPECT_EQ(world.data, nullptr) << path;
+    }
+    reset_world();
+    world.data_path = source_path("media/kelmdata.dat");
+    ASSERT_EQ(load_resources(), 0);
+    unload_datafile(world.data);
+    world.data = nullptr;
+    std::remove(truncated.c_str());
+    std::remove(mistyped.c_str());
+}
+
+TEST(WallScan, FindsTheFirstRunOfWallColumns)
+{
+    fresh_world();
+    auto run = [](int first, int last, int row, BITMAP* map) {
+        for (int k = first; k <= last; k++)
+            putpixel(map, k, row, 5);
+    };
+
+    {   // a wall from column 40 to 279
+        BITMAP* map = make_map(320, 240, 0);
+        run(40, 279, 30, map);
+        world.ground_map = map;
+        scan_wall();
+        EXPECT_EQ(world.wall_min_x, 40.0);
+        EXPECT_EQ(world.wall_max_x, 279.0);
+        EXPECT_EQ(world.wall_y[39], -1);
+        EXPECT_EQ(world.wall_y[40], 30);
+        EXPECT_EQ(world.wall_y[279], 30);
+        EXPECT_EQ(world.wall_y[280], -1);
+    }
+    {   // the whole width; a second row of fives lower down loses to the topmost
+        BITMAP* map = make_map(320, 240, 0);
+        run(0, 319, 50, map);
+        run(0, 319, 30, map);
+        putpixel(map, 7, 0, 5);
+        world.ground_map = map;
+        scan_wall();
+        EXPECT_EQ(world.wall_min_x, 0.0);
+        EXPECT_EQ(world.wall_max_x, 319.0);
+        EXPECT_EQ(world.wall_y[6], 30);
+        EXPECT_EQ(world.wall_y[7], 0);
+        EXPECT_EQ(world.wall_y[319], 30);
+    }
+    {   // a gap ends the wall: the run after it is ignored, and row 85 is not wall
+        BITMAP* map = make_map(320, 240, 0);
+        run(10, 99, 40, map);
+        putpixel(map, 100, 85, 5);
+        run(101, 200, 40, map);
+        world.ground_map = map;
+        scan_wall();
+        EXPECT_EQ(world.wall_min_x, 10.0);
+        EXPECT_EQ(world.wall_max_x, 99.0);
+        EXPECT_EQ(world.wall_y[100], -1);
+        EXPECT_EQ(world.wall_y[150], -1);
+    }
+    {   // no wall at all: every column -1, the ends stay at 0
+        BITMAP* map = make_map(320, 240, 0);
+        putpixel(map, 50, 85, 5);
+        world.ground_map = map;
+        world.wall_min_x = world.wall_max_x = 0.0;
+        scan_wall();
+        EXPECT_EQ(world.wall_min_x, 0.0);
+        EXPECT_EQ(world.wall_max_x, 0.0);
+        for (int k = 0; k < 320; k++)
+            ASSERT_EQ(world.wall_y[k], -1) << k;
+    }
+}
