@@ -93,6 +93,18 @@ uint32_t hash3(int x, int y, int salt)
     return h;
 }
 
+double value_noise(int x, int y, int cell, int salt)
+{
+    int gx = x / cell, gy = y / cell;
+    double fx = double(x % cell) / cell, fy = double(y % cell) / cell;
+    auto corner = [&](int cx, int cy) { return hash_pick(cx, cy, salt, 1024) / 1023.0; };
+    auto ease = [](double t) { return t * t * (3.0 - 2.0 * t); };
+    double u = ease(fx), v = ease(fy);
+    double top = corner(gx, gy) + (corner(gx + 1, gy) - corner(gx, gy)) * u;
+    double bottom = corner(gx, gy + 1) + (corner(gx + 1, gy + 1) - corner(gx, gy + 1)) * u;
+    return top + (bottom - top) * v;
+}
+
 bool dither(int x, int y, double t)
 {
     static const int BAYER[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};

@@ -20,6 +20,9 @@ Picture mirrored(const Picture& p);
 uint32_t hash3(int x, int y, int salt);
 // 0 .. n-1 from the hash.
 inline int hash_pick(int x, int y, int salt, int n) { return int(hash3(x, y, salt) % uint32_t(n)); }
+// Smooth noise 0..1 that changes over about `cell` pixels: patches of lighter and
+// darker ground rather than speckle.
+double value_noise(int x, int y, int cell, int salt);
 // Ordered 4x4 dithering: true where a shade t (0..1) should take the lighter colour.
 bool dither(int x, int y, double t);
 

@@ -34,31 +34,43 @@ constexpr int DOOR_TOP = 111;
 constexpr int DOOR_RIGHT = 179;
 constexpr int DOOR_BOTTOM = 134;
 
-// The gate: its opening, and the two pictures the game lays over it once the door
-// is broken: the doorway under the attackers going in, the arch over them.
+// The gate: a round-arched opening, and the two pictures the game lays over it once
+// the door is broken: the doorway under the attackers going in, and the arch with the
+// masonry in front of the hall over them.
 constexpr int GATE_LEFT = 152;      // first open column
 constexpr int GATE_RIGHT = 175;     // last open column
-constexpr int GATE_SPRING = 118;    // row where the round arch springs from the jambs
+constexpr int GATE_SPRING = 120;    // row where the round arch springs from the jambs
 constexpr int GATE_BOTTOM = 133;    // threshold row
+constexpr int GATE_RING = 4;        // thickness of the arch stones
 constexpr int DOORWAY_X = 146;
 constexpr int DOORWAY_Y = 107;
 constexpr int DOORWAY_W = 36;
 constexpr int DOORWAY_H = 28;
 constexpr int ARCH_X = 149;
 constexpr int ARCH_Y = 105;
-constexpr int ARCH_W = 30;
-constexpr int ARCH_H = 29;
 
-// Inside: the vaulted passage from the gate to the treasury, and the treasury door
-// an attacker must reach to end the game.
+// Inside: the gate passage turns east into a vaulted hall behind an arcade, which
+// leads to the treasury door an attacker must reach to end the game.
 constexpr int HALL_LEFT = GATE_RIGHT + 1;
-constexpr int HALL_RIGHT = 292;
-constexpr int HALL_FLOOR_TOP = 118;   // the passage floor an attacker walks on
-constexpr int HALL_TOP = 96;          // the passage's vault
+constexpr int HALL_FLOOR_TOP = 118;   // the hall floor an attacker walks on
+constexpr int HALL_TOP = 96;          // the top of the arcade's arches
+constexpr int ARCADE_LEFT = 186;      // first pier
+constexpr int ARCADE_BAYS = 4;
+constexpr int PIER_W = 4;
+constexpr int BAY_W = 21;
+constexpr int ARCADE_SPRING = 108;    // row where the arcade's arches spring
+constexpr int HALL_RIGHT = ARCADE_LEFT + ARCADE_BAYS * (PIER_W + BAY_W) + PIER_W - 1;
 constexpr int TARGET_LEFT = 270;
 constexpr int TARGET_TOP = 122;
 constexpr int TARGET_RIGHT = 281;
 constexpr int TARGET_BOTTOM = 133;
+constexpr int TREASURY_LEFT = 267;
+constexpr int TREASURY_RIGHT = 284;
+
+// The arch picture reaches from the gate to the end of the hall: every pier and jamb
+// that an attacker inside walks behind.
+constexpr int ARCH_W = HALL_RIGHT + 1 - ARCH_X;
+constexpr int ARCH_H = WALL_FOOT - ARCH_Y;
 
 // Where attackers come from: just off the left, bottom and right edges.
 constexpr int SPAWN_LEFT_X = -10;
