@@ -45,7 +45,7 @@ Palette make_palette()
     set(pal, PAL_AIM, {63, 58, 6});
     set(pal, PAL_SKY, {29, 43, 61});
     set(pal, PAL_RIPPLE, {44, 58, 63});
-    set(pal, PAL_SHADOW, {9, 13, 7});
+    set(pal, PAL_SHADOW, {4, 7, 3});
 
     ramp(pal, STONE, {9, 9, 15}, {29, 29, 33}, {56, 54, 48});
     ramp(pal, GRASS, {5, 14, 6}, {17, 33, 10}, {40, 52, 18});

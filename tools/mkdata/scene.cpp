@@ -1,5 +1,6 @@
 #include "scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "canvas.h"
@@ -332,7 +333,7 @@ void paint_tower(Picture& p, int left, int right, bool flag_left)
     for (int y = TOWER_ROOF_TOP; y <= TOWER_EAVES + 1; y++) {
         double t = double(y - TOWER_ROOF_TOP) / (TOWER_EAVES + 1 - TOWER_ROOF_TOP);
         int half = int(t * (w / 2 + 2));
-        for (int x = cx - half; x <= cx + half; x++) {
+        for (int x = std::max(left, cx - half); x <= std::min(right, cx + half); x++) {
             double u = double(x - (cx - half)) / (2 * half + 1);
             int shade = 6 - int(u * 5.0) + ((y + (x & 1)) % 3 == 0 ? -1 : 0);
             plot(p, x, y, ROOF(shade));
