@@ -48,6 +48,8 @@ void update_shot(int i)
             s.state = SHOT_FREE;
         return;
     }
+    if (s.state != SHOT_FLYING)
+        return;
 
     double speed = s.type == WEAPON_BOMB ? BOMB_SPEED : ARROW_SPEED;
     s.x += speed * s.dir_x;

@@ -1,0 +1,104 @@
+#include "rules_fixture.h"
+
+#include "present/sound.h"
+#include "rules/player.h"
+
+Input scripted_input = {};
+int f12_waits = 0;
+
+static void scripted_source(Input* in) { *in = scripted_input; }
+
+static void count_f12_wait() { f12_waits++; }
+
+void lay_wall(int row, int first, int last)
+{
+    for (int k = 0; k < 320; k++)
+        world.wall_y[k] = (k >= first && k <= last) ? row : -1;
+    world.wall_min_x = first;
+    world.wall_max_x = last;
+    update_aim_zone();
+}
+
+std::vector<int> played_samples()
+{
+    std::vector<int> out;
+    for (int i = 0; i < sound_log_count(); i++)
+        if (sound_log_entry(i).call == CALL_PLAY_SAMPLE)
+            out.push_back(sound_log_entry(i).sample);
+    return out;
+}
+
+std::vector<int> played_pitches()
+{
+    std::vector<int> out;
+    for (int i = 0; i < sound_log_count(); i++)
+        if (sound_log_entry(i).call == CALL_PLAY_SAMPLE)
+            out.push_back(sound_log_entry(i).freq);
+    return out;
+}
+
+void empty_pools()
+{
+    for (Enemy& e : world.enemies)
+        e.state = ENEMY_FREE;
+    for (Shot& s : world.shots)
+        s.state = SHOT_FREE;
+    for (Explosion& x : world.explosions)
+        x.state = EXPLOSION_FREE;
+    world.enemy_next = 0;
+    world.shot_next = 0;
+    world.explosion_next = 0;
+}
+
+void RulesTest::fresh()
+{
+    // One pair of maps for the whole run, repainted for every test.
+    static BITMAP* route = make_map(320, 240, 0);
+    static BITMAP* ground = make_map(320, 240, 0);
+    fresh_world();
+    clear_to_color(route, 2);
+    clear_to_color(ground, 0);
+    world.route_map = route;
+    world.ground_map = ground;
+    lay_wall(60, 20, 299);
+    empty_pools();
+    scripted_input = {};
+    f12_waits = 0;
+}
+
+void RulesTest::SetUp()
+{
+    fresh();
+    saved_source = input_source;
+    saved_wait = input_wait_f12_release;
+    input_source = scripted_source;
+    input_wait_f12_release = count_f12_wait;
+}
+
+void RulesTest::TearDown()
+{
+    input_source = saved_source;
+    input_wait_f12_release = saved_wait;
+}
+
+bool buffer_shows_only(BITMAP* pic, int left, int top)
+{
+    BITMAP* expected = create_bitmap_ex(8, 320, 240);
+    clear_to_color(expected, 0);
+    masked_blit(pic, expected, 0, 0, left, top, pic->w, pic->h);
+    bool same = true;
+    for (int y = 0; y < 240 && same; y++)
+        for (int x = 0; x < 320 && same; x++)
+            same = getpixel(expected, x, y) == getpixel(world.back_buffer, x, y);
+    destroy_bitmap(expected);
+    return same;
+}
+
+bool buffer_empty()
+{
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            if (getpixel(world.back_buffer, x, y) != 0)
+                return false;
+    return true;
+}

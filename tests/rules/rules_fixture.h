@@ -1,0 +1,44 @@
+// Shared set-up for the rule tests: a reset World on the real resource file,
+// small hand-made maps, scripted input and a readable sound log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support.h"
+
+// A level wall from column `first` to column `last` with its top in `row`; every
+// other column has none. The aim zone is recomputed for the current player_x.
+void lay_wall(int row, int first, int last);
+
+// The samples played since the log was last cleared, in order, and their pitches.
+std::vector<int> played_samples();
+std::vector<int> played_pitches();
+
+// The input every read_input sees while a RulesTest runs; F12 waits are counted.
+extern Input scripted_input;
+extern int f12_waits;
+
+// Route map all heading `route`, ground map all code `ground`, both 320x240,
+// a wall in row 60 from column 20 to 299, the pools emptied as at game start,
+// scripted input, and the sound log cleared.
+class RulesTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The same fresh start again, for each row of a table of cases.
+    void fresh();
+    void (*saved_source)(Input*) = nullptr;
+    void (*saved_wait)() = nullptr;
+};
+
+// Empties the three pools and their ring indices, as the game does when play starts.
+void empty_pools();
+
+// True when the back buffer holds exactly the picture masked onto an empty buffer
+// at (left, top), and nothing else.
+bool buffer_shows_only(BITMAP* pic, int left, int top);
+
+// True when nothing has been drawn into the back buffer since it was cleared to 0.
+bool buffer_empty();
