@@ -59,6 +59,8 @@ TEST_F(ShotsTest, ShotLandsOnTheFirstStepStrictlyPastItsPoint)
     const Case cases[] = {
         // 2 per tick ends exactly on the point after 5 ticks, which is not yet past it.
         {"straight down", 100, 50, 100, 60, 0, 1, 6, 100, 60},
+        {"sideways right, exactly on the point is not past it", 100, 50, 104, 50, 1, 0, 3, 104, 50},
+        {"sideways left, the same", 100, 50, 96, 50, -1, 0, 3, 96, 50},
         {"down and right, put back on the point", 100, 50, 103, 54, 0.6, 0.8, 3, 103, 54},
         {"down and left, put back on the point", 100, 50, 97, 54, -0.6, 0.8, 3, 97, 54},
         {"the y test alone keeps the stepped x", 100, 50, 110, 51, 0.6, 0.8, 1, 101.2, 51},
