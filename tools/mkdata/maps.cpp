@@ -20,11 +20,15 @@ const double SPEED_SLOWER = 0.0625;
 const double SPEED_WATER = 0.03175;
 const double WATER_DRIFT = 0.0625;
 
-// How much an attacker would rather walk a road than the grass beside it, and a
-// straight line than a diagonal: this is what makes them keep to the painted roads.
-const double GRASS_DISLIKE = 2.5;
+// How much an attacker would rather walk a road than the grass beside it: this is
+// what makes them keep to the painted roads.
+const double GRASS_DISLIKE = 4.0;
 const double ROUGH_DISLIKE = 1.5;
-const double DIAGONAL_DISLIKE = 1.25;
+// A diagonal step gains on both axes at once, so it is worth a little less than a
+// straight one. At 1 or more no diagonal heading would ever be chosen (every pixel it
+// can end in must be nearer, and the straight step to the nearer of them is then
+// never worse) and attackers would only ever show four of their eight headings.
+const double DIAGONAL_DISLIKE = 0.8;
 
 bool in_field(int x, int y)
 {
