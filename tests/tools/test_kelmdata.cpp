@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "palette.h"
 #include "rules/world.h"
 #include "support.h"
 
@@ -188,6 +189,60 @@ TEST(Kelmdata, PaletteColoursTheGameDrawsByNumberStandOut)
             if (getpixel(ground, x, y) == 3)
                 ASSERT_GT(distance(pal[107], under), 12.0) << x << "," << y;
             ASSERT_LT(luminance(pal[118]), luminance(under)) << x << "," << y;
+        }
+}
+
+// What the player sees as water, mud or brush is what slows the attackers there.
+TEST(Kelmdata, SceneAndGroundMapAgreeOnWaterAndBrush)
+{
+    Loaded f;
+    ASSERT_NE(f.data, nullptr);
+    BITMAP* ground = bmp(f.data, OBJ_GROUND_MAP);
+    BITMAP* scene = bmp(f.data, OBJ_SCENE);
+    auto in = [](Ramp r, int c) { return c >= r.base && c < r.base + r.n; };
+    int counts[4] = {};
+    for (int y = WALL_FOOT; y < 240; y++)
+        for (int x = 0; x < 320; x++) {
+            int code = getpixel(ground, x, y), c = getpixel(scene, x, y);
+            ASSERT_TRUE(code >= 0 && code <= 3) << x << "," << y;
+            counts[code]++;
+            if (code == 3)
+                ASSERT_TRUE(in(WATER, c)) << "water painted as colour " << c << " at " << x << "," << y;
+            if (code == 0)
+                ASSERT_FALSE(in(WATER, c) || in(MUD, c) || in(LEAF, c)) << "plain ground painted as water, mud or brush at " << x << "," << y;
+            if (code == 2)
+                ASSERT_TRUE(in(LEAF, c) || c == RED(6)) << "brush painted as colour " << c << " at " << x << "," << y;
+        }
+    for (int code = 0; code < 4; code++)
+        EXPECT_GT(counts[code], 50) << "ground code " << code << " should show in the field";
+}
+
+// The broken-door pictures are laid over the drawn gate: the arch repeats the scene's
+// own pixels, and the doorway fills the opening the door stood in.
+TEST(Kelmdata, BrokenGatePicturesFitTheDrawnGate)
+{
+    Loaded f;
+    ASSERT_NE(f.data, nullptr);
+    BITMAP* scene = bmp(f.data, OBJ_SCENE);
+    BITMAP* arch = bmp(f.data, OBJ_DOOR_ARCH);
+    BITMAP* doorway = bmp(f.data, OBJ_DOORWAY);
+    int solid = 0;
+    for (int y = 0; y < arch->h; y++)
+        for (int x = 0; x < arch->w; x++) {
+            int c = getpixel(arch, x, y);
+            if (c == 0)
+                continue;
+            solid++;
+            ASSERT_EQ(c, getpixel(scene, ARCH_X + x, ARCH_Y + y)) << "arch pixel " << x << "," << y;
+        }
+    EXPECT_GT(solid, 0);
+    // Where the arch is open, the doorway shows: the opening over the door
+    // rectangle is covered by one picture or the other, never by neither.
+    for (int y = DOORWAY_Y; y <= GATE_BOTTOM; y++)
+        for (int x = GATE_LEFT; x <= GATE_RIGHT; x++) {
+            bool by_arch = getpixel(arch, x - ARCH_X, y - ARCH_Y) > 0;
+            bool by_doorway = getpixel(doorway, x - DOORWAY_X, y - DOORWAY_Y) > 0;
+            ASSERT_TRUE(by_arch || by_doorway) << "the old door shows through at " << x << "," << y;
         }
 }
 
