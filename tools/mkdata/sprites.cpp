@@ -224,6 +224,9 @@ Picture make_enemy_walk(int heading, int frame)
     return mirror ? mirrored(p) : p;
 }
 
+const double TOPPLE_ANGLE = 28.0;   // degrees, toward the left
+const int TOPPLE_PIVOT_X = 12;
+
 // 0: hit and thrown back, arms flung up (also the picture of an attacker in the
 // air); 1: toppling; 2: on the ground; 3: the last of him, helmet rolled away.
 Picture make_enemy_dying(int frame)
@@ -244,17 +247,20 @@ Picture make_enemy_dying(int frame)
         break;
     }
     case 1: {
-        // Falling backwards to the left.
-        for (int i = 0; i < 8; i++) {
-            fill_rect(p, 4 + i, 9 + i, 7 + i, 10 + i, TUNIC(i < 2 ? 6 : 4));
-        }
-        fill_rect(p, 2, 6, 5, 9, SKIN(5));
-        fill_rect(p, 1, 5, 4, 6, HELM(4));
-        draw_line(p, 12, 18, 14, 23, WOOD(4));
-        draw_line(p, 11, 19, 11, 23, WOOD(2));
-        fill_rect(p, 13, 22, 14, 23, BOOT);
-        draw_line(p, 6, 11, 3, 14, SKIN(4));
-        break;
+        // Toppling backwards to the left: the struck pose tipped over its heels.
+        Picture upright = make_enemy_dying(0);
+        const double a = TOPPLE_ANGLE * 3.14159265 / 180.0;
+        const double px = TOPPLE_PIVOT_X + 0.5, py = FOOT + 0.5;
+        for (int y = 0; y < ENEMY_H; y++)
+            for (int x = 0; x < ENEMY_W; x++) {
+                // Where this pixel comes from in the upright picture.
+                double dx = x + 0.5 - px, dy = y + 0.5 - py;
+                int sx = int(std::floor(px + dx * std::cos(a) - dy * std::sin(a)));
+                int sy = int(std::floor(py + dx * std::sin(a) + dy * std::cos(a)));
+                if (upright.inside(sx, sy))
+                    p.at(x, y) = upright.at(sx, sy);
+            }
+        return p;   // the rim came along with the pixels
     }
     case 2:
     case 3: {
