@@ -25,17 +25,3 @@ inline int hash_pick(int x, int y, int salt, int n) { return int(hash3(x, y, sal
 double value_noise(int x, int y, int cell, int salt);
 // Ordered 4x4 dithering: true where a shade t (0..1) should take the lighter colour.
 bool dither(int x, int y, double t);
-
-// Our own fixed-seed generator for places where a sequence, not a position, is wanted.
-struct Rng {
-    uint32_t state;
-    explicit Rng(uint32_t seed) : state(seed ? seed : 1) {}
-    uint32_t next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-    int below(int n) { return int(next() % uint32_t(n)); }
-};

@@ -1,6 +1,5 @@
 #include "datafile.h"
 
-#include <algorithm>
 
 namespace {
 

@@ -71,19 +71,3 @@ constexpr int TREASURY_RIGHT = 284;
 // that an attacker inside walks behind.
 constexpr int ARCH_W = HALL_RIGHT + 1 - ARCH_X;
 constexpr int ARCH_H = WALL_FOOT - ARCH_Y;
-
-// Where attackers come from: just off the left, bottom and right edges.
-constexpr int SPAWN_LEFT_X = -10;
-constexpr int SPAWN_LEFT_TOP = 171;
-constexpr int SPAWN_LEFT_BOTTOM = 240;
-constexpr int SPAWN_BOTTOM_Y = 270;
-constexpr int SPAWN_RIGHT_X = 330;
-constexpr int SPAWN_RIGHT_TOP = 135;
-constexpr int SPAWN_RIGHT_BOTTOM = 234;
-
-// Shots leave this many rows above the wall top; the aim zone starts on AIM_TOP.
-constexpr int SHOT_RISE = 8;
-constexpr int AIM_TOP = 129;
-
-// The bonus walker paces with its feet on this row.
-constexpr int WALKER_ROW = 224;
