@@ -1,6 +1,5 @@
 // The siege tune: well-formed MIDI that the library can loop without a seam, one to two
 // minutes long, with a melody, a bass line and drums.
-#include <cstddef>   // objects.h uses size_t without including it
 #include "audio.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 // The five sound cues: short, loud but unclipped, quiet at both ends, the same on every
 // build, and each recognisably the kind of sound it stands for.
-#include <cstddef>   // objects.h uses size_t without including it
 #include "audio.h"
 
 #include <gtest/gtest.h>

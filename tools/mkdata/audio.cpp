@@ -1,6 +1,5 @@
 // The game's five sound effects, synthesised from oscillators, filters and our own
 // fixed-seed noise so that every build writes the same bytes.
-#include <cstddef>   // objects.h uses size_t without including it
 #include "audio.h"
 
 #include <algorithm>

@@ -6,7 +6,6 @@
 // the trumpet, the theme for everyone, and a four-bar turnaround that ends on the
 // dominant with a snare roll, so the library's restart lands on the intro's first beat
 // as if it were written there.
-#include <cstddef>   // objects.h uses size_t without including it
 #include "audio.h"
 
 #include <algorithm>
