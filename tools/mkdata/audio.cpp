@@ -37,7 +37,6 @@ struct Filter {
     double ic2 = 0.0;
     double low = 0.0;
     double band = 0.0;
-    double high = 0.0;
     void run(double in, double cutoff, double q)
     {
         double g = std::tan(kPi * std::min(cutoff, kRate * 0.45) / kRate);
@@ -52,7 +51,6 @@ struct Filter {
         ic2 = 2.0 * v2 - ic2;
         low = v2;
         band = v1;
-        high = in - k * v1 - v2;
     }
 };
 
