@@ -65,8 +65,9 @@ TEST(Kelmdata, EveryIndexHoldsItsType)
         else if (i == 21 || i == 22 || i == 31 || i == 32)
             continue;   // never read by the game
         EXPECT_EQ(f.data[i].type, want) << "object " << i;
-        if (want == DAT_BITMAP)
+        if (want == DAT_BITMAP) {
             EXPECT_EQ(bitmap_color_depth(bmp(f.data, i)), 8) << "object " << i;
+        }
     }
 }
 
@@ -186,8 +187,9 @@ TEST(Kelmdata, PaletteColoursTheGameDrawsByNumberStandOut)
     for (int y = WALL_FOOT; y < 240; y++)
         for (int x = 0; x < 320; x++) {
             const RGB& under = pal[getpixel(scene, x, y)];
-            if (getpixel(ground, x, y) == 3)
+            if (getpixel(ground, x, y) == 3) {
                 ASSERT_GT(distance(pal[107], under), 12.0) << x << "," << y;
+            }
             ASSERT_LT(luminance(pal[118]), luminance(under)) << x << "," << y;
         }
 }
@@ -206,12 +208,15 @@ TEST(Kelmdata, SceneAndGroundMapAgreeOnWaterAndBrush)
             int code = getpixel(ground, x, y), c = getpixel(scene, x, y);
             ASSERT_TRUE(code >= 0 && code <= 3) << x << "," << y;
             counts[code]++;
-            if (code == 3)
+            if (code == 3) {
                 ASSERT_TRUE(in(WATER, c)) << "water painted as colour " << c << " at " << x << "," << y;
-            if (code == 0)
+            }
+            if (code == 0) {
                 ASSERT_FALSE(in(WATER, c) || in(MUD, c) || in(LEAF, c)) << "plain ground painted as water, mud or brush at " << x << "," << y;
-            if (code == 2)
+            }
+            if (code == 2) {
                 ASSERT_TRUE(in(LEAF, c) || c == RED(6)) << "brush painted as colour " << c << " at " << x << "," << y;
+            }
         }
     for (int code = 0; code < 4; code++)
         EXPECT_GT(counts[code], 50) << "ground code " << code << " should show in the field";
