@@ -26,22 +26,29 @@ static int wall_top_under(double x)
 // Only the selected weapon is tried; a weapon that is reloading or spent stays silent.
 static void fire_selected(double mx, double my)
 {
-    double launch_y = wall_top_under(world.player_x) - LAUNCH_HEIGHT;
+    int32_t* cooldown;
+    int32_t* ammo;
+    int32_t reload;
+    int cue;
     if (world.weapon == WEAPON_ARROW) {
-        if (world.arrow_cooldown != 0 || world.arrow_ammo <= 0)
-            return;
-        sound_play(OBJ_ARROW_SOUND, 1000);
-        fire_shot(world.weapon, world.player_x, launch_y, mx, my);
-        world.arrow_ammo--;
-        world.arrow_cooldown = world.arrow_reload;
+        cooldown = &world.arrow_cooldown;
+        ammo = &world.arrow_ammo;
+        reload = world.arrow_reload;
+        cue = OBJ_ARROW_SOUND;
     } else if (world.weapon == WEAPON_BOMB) {
-        if (world.bomb_cooldown != 0 || world.bomb_ammo <= 0)
-            return;
-        sound_play(OBJ_BOMB_SOUND, 1000);
-        fire_shot(world.weapon, world.player_x, launch_y, mx, my);
-        world.bomb_ammo--;
-        world.bomb_cooldown = world.bomb_reload;
+        cooldown = &world.bomb_cooldown;
+        ammo = &world.bomb_ammo;
+        reload = world.bomb_reload;
+        cue = OBJ_BOMB_SOUND;
+    } else {
+        return;
     }
+    if (*cooldown != 0 || *ammo <= 0)
+        return;
+    sound_play(cue, 1000);
+    fire_shot(world.weapon, world.player_x, wall_top_under(world.player_x) - LAUNCH_HEIGHT, mx, my);
+    (*ammo)--;
+    *cooldown = reload;
 }
 
 void read_input()

@@ -7,18 +7,6 @@
 
 using EnemiesTest = RulesTest;
 
-// A walking attacker put straight into slot i.
-static Enemy& place(int i, double x, double y, int state = ENEMY_WALKING)
-{
-    Enemy& e = world.enemies[i];
-    e = {};
-    e.x = x;
-    e.y = y;
-    e.state = state;
-    e.anim_timer = 20;
-    return e;
-}
-
 TEST_F(EnemiesTest, SpawnDrawsEdgeThenPlaceThenFrame)
 {
     bool edge_seen[4] = {};
@@ -58,7 +46,7 @@ TEST_F(EnemiesTest, SpawnDrawsEdgeThenPlaceThenFrame)
 TEST_F(EnemiesTest, SpawnOverwritesTheRingSlotAndInheritsItsLeftovers)
 {
     world.enemy_next = 1023;
-    Enemy& old = place(1023, 150.0, 120.0, ENEMY_FALLING);
+    Enemy& old = put_enemy(1023, 150.0, 120.0, ENEMY_FALLING);
     old.push_dx = 0.6;
     old.push_dy = -0.8;
     old.phase_timer = 7;
@@ -113,7 +101,7 @@ TEST_F(EnemiesTest, HeadingComesFromTheEdgesOffTheMapAndFromTheMapOnIt)
         {330.0, 300.0, 5, 329.5, 299.5},   // below wins over right
     };
     for (const Case& c : cases) {
-        Enemy& e = place(0, c.x, c.y);
+        Enemy& e = put_enemy(0, c.x, c.y);
         update_enemy(0);
         EXPECT_EQ(e.dir, c.dir) << c.x << "," << c.y;
         EXPECT_DOUBLE_EQ(e.x, c.x_after) << c.x << "," << c.y;
@@ -127,7 +115,7 @@ TEST_F(EnemiesTest, EveryHeadingMovesBySpeedOnEachAxisItUses)
     const double dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
     for (int heading = 0; heading < 8; heading++) {
         putpixel(world.route_map, 60, 70, heading);
-        Enemy& e = place(0, 60.75, 70.5);
+        Enemy& e = put_enemy(0, 60.75, 70.5);
         update_enemy(0);
         EXPECT_DOUBLE_EQ(e.x, 60.75 + 0.5 * dx[heading]) << heading;
         EXPECT_DOUBLE_EQ(e.y, 70.5 + 0.5 * dy[heading]) << heading;
@@ -154,7 +142,7 @@ TEST_F(EnemiesTest, GroundUnderTheFeetSetsSpeedAndWaterCarriesEast)
     for (const Case& c : cases) {
         putpixel(world.route_map, 80, 90, c.heading);
         putpixel(world.ground_map, 80, 90, c.ground);
-        Enemy& e = place(0, 80.5, 90.5);
+        Enemy& e = put_enemy(0, 80.5, 90.5);
         e.wading = !c.wading;
         update_enemy(0);
         EXPECT_NEAR(e.x, 80.5 + c.dx, 1e-12) << "ground " << c.ground << " heading " << c.heading;
@@ -188,7 +176,7 @@ TEST_F(EnemiesTest, UnsupportedRouteValuesMakeNoMoveAndNoPicture)
         else
             putpixel(world.route_map, 150, 200, c.route_value);
         putpixel(world.ground_map, 150, 200, c.ground);
-        Enemy& e = place(0, 150.5, 200.5);
+        Enemy& e = put_enemy(0, 150.5, 200.5);
         world.door_strength = 10;
         update_enemy(0);
         EXPECT_DOUBLE_EQ(e.x, c.x_after);
@@ -224,7 +212,7 @@ TEST_F(EnemiesTest, DoorAndTargetRectanglesIncludeTheirEdges)
     for (const Case& c : cases) {
         fresh();
         clear_to_color(world.route_map, c.heading);
-        Enemy& e = place(5, c.x, c.y);
+        Enemy& e = put_enemy(5, c.x, c.y);
         update_enemy(5);
         EXPECT_EQ(e.state, c.at_door ? ENEMY_AT_DOOR : ENEMY_WALKING) << c.x << "," << c.y;
         EXPECT_EQ(world.game_over, c.game_over) << c.x << "," << c.y;
@@ -235,8 +223,8 @@ TEST_F(EnemiesTest, DoorGivesWayInSlotOrderAndTheFirstThroughWalksAtOnce)
 {
     clear_to_color(world.route_map, 0);   // inside, the way leads east
     world.door_strength = 1;
-    Enemy& a = place(2, 150.0, 120.0, ENEMY_AT_DOOR);
-    Enemy& b = place(6, 160.0, 120.0, ENEMY_AT_DOOR);
+    Enemy& a = put_enemy(2, 150.0, 120.0, ENEMY_AT_DOOR);
+    Enemy& b = put_enemy(6, 160.0, 120.0, ENEMY_AT_DOOR);
     update_enemy(2);
     update_enemy(6);
     EXPECT_EQ(world.door_strength, 0);
@@ -252,7 +240,7 @@ TEST_F(EnemiesTest, DoorGivesWayInSlotOrderAndTheFirstThroughWalksAtOnce)
     EXPECT_EQ(world.door_strength, 0);
 
     // Past the doorway it keeps walking inside.
-    Enemy& c = place(9, 179.75, 120.0, ENEMY_AT_DOOR);
+    Enemy& c = put_enemy(9, 179.75, 120.0, ENEMY_AT_DOOR);
     update_enemy(9);
     EXPECT_EQ(c.state, ENEMY_WALKING);
     EXPECT_TRUE(c.inside);
@@ -261,7 +249,7 @@ TEST_F(EnemiesTest, DoorGivesWayInSlotOrderAndTheFirstThroughWalksAtOnce)
 // Flung in tick T: rising to T+19, flying to T+25, falling to T+46, walking from T+47.
 TEST_F(EnemiesTest, FlightTimelineMovesFortyFiveTimesAndLandsWalking)
 {
-    Enemy& e = place(0, 100.0, 200.0, ENEMY_RISING);
+    Enemy& e = put_enemy(0, 100.0, 200.0, ENEMY_RISING);
     e.phase_timer = 20;
     e.push_dx = 0.25;
     e.push_dy = 0.5;
@@ -283,7 +271,7 @@ TEST_F(EnemiesTest, FlightTimelineMovesFortyFiveTimesAndLandsWalking)
 
 TEST_F(EnemiesTest, AirborneAttackerIsHeldSouthOfTheWall)
 {
-    Enemy& e = place(0, 100.0, 136.0, ENEMY_FLYING);
+    Enemy& e = put_enemy(0, 100.0, 136.0, ENEMY_FLYING);
     e.phase_timer = 5;
     e.push_dx = -1.0;
     e.push_dy = -1.5;
@@ -300,7 +288,7 @@ TEST_F(EnemiesTest, AirborneAttackerIsHeldSouthOfTheWall)
 TEST_F(EnemiesTest, DyingTimelineEndsWithTheScore)
 {
     world.score_factor = 3;
-    Enemy& e = place(0, 100.0, 200.0, ENEMY_DYING);
+    Enemy& e = put_enemy(0, 100.0, 200.0, ENEMY_DYING);
     e.anim_timer = 10;
     e.frame = 0;
     std::string frames;
@@ -323,7 +311,7 @@ TEST_F(EnemiesTest, WalkingFramesCycleEveryTwentyOneTicksInEveryLiveState)
     for (int state : {ENEMY_WALKING, ENEMY_AT_DOOR, ENEMY_RISING}) {
         fresh();
         world.door_strength = 1000;
-        Enemy& e = place(0, 100.0, 200.0, state);
+        Enemy& e = put_enemy(0, 100.0, 200.0, state);
         e.phase_timer = 1000;
         e.frame = 2;
         std::string frames;
@@ -337,7 +325,7 @@ TEST_F(EnemiesTest, WalkingFramesCycleEveryTwentyOneTicksInEveryLiveState)
 
 TEST_F(EnemiesTest, FreeSlotIsLeftAlone)
 {
-    Enemy& e = place(0, 100.0, 200.0, ENEMY_FREE);
+    Enemy& e = put_enemy(0, 100.0, 200.0, ENEMY_FREE);
     e.anim_timer = 0;
     e.frame = 3;
     update_enemy(0);
@@ -371,7 +359,7 @@ TEST_F(EnemiesTest, EachStateIsDrawnWithItsPictureAndPlacement)
     for (const Case& c : cases) {
         fresh();
         SCOPED_TRACE(c.name);
-        Enemy& e = place(4, 120.5, 180.75, c.state);
+        Enemy& e = put_enemy(4, 120.5, 180.75, c.state);
         e.wading = c.wading;
         e.inside = c.inside;
         e.dir = c.dir;
@@ -404,7 +392,7 @@ TEST_F(EnemiesTest, AirborneAttackerIsDrawnRaisedOverItsShadow)
 {
     for (int state : {ENEMY_RISING, ENEMY_FLYING, ENEMY_FALLING}) {
         fresh();
-        Enemy& e = place(1, 60.25, 170.5, state);
+        Enemy& e = put_enemy(1, 60.25, 170.5, state);
         e.lift = 7.5;
         e.wading = true;   // ignored in the air
         draw_enemy(1);
@@ -425,7 +413,7 @@ TEST_F(EnemiesTest, AirborneAttackerIsDrawnRaisedOverItsShadow)
 
 TEST_F(EnemiesTest, AttackersInsideAreDrawnOnlyByTheInsidePass)
 {
-    Enemy& e = place(8, 200.0, 125.0, ENEMY_AT_DOOR);
+    Enemy& e = put_enemy(8, 200.0, 125.0, ENEMY_AT_DOOR);
     e.inside = true;
     e.wading = true;
     e.dir = 0;

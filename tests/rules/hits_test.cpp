@@ -8,13 +8,10 @@
 
 using HitsTest = RulesTest;
 
+// An attacker part-way through a walking frame, to show what a hit resets.
 static Enemy& attacker(int i, double x, double y, int state = ENEMY_WALKING)
 {
-    Enemy& e = world.enemies[i];
-    e = {};
-    e.x = x;
-    e.y = y;
-    e.state = state;
+    Enemy& e = put_enemy(i, x, y, state);
     e.anim_timer = 15;
     e.frame = 2;
     return e;

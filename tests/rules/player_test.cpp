@@ -307,32 +307,38 @@ TEST_F(PlayerTest, DefenderStaysOnTheWallAndTheZoneMovesWithIt)
     }
 }
 
-// A held button fires once per reload period, a held Space switches every 10 ticks.
+// Held buttons and keys act again only as often as the cooldowns allow: one shot
+// per reload period, one switch every 10 ticks.
 TEST_F(PlayerTest, HoldingButtonsRepeatsOnlyAsFastAsTheCooldowns)
 {
-    world.arrow_reload = 15;
-    world.bomb_reload = 30;
-    scripted_input = {160, 200, BUTTON_LEFT, {}};
-    std::vector<int> fired_at;
-    for (int t = 0; t < 46; t++) {
-        int before = world.shot_next;
-        read_input();
-        update_world();
-        if (world.shot_next != before)
-            fired_at.push_back(t);
+    struct Case {
+        const char* name;
+        int weapon, buttons;
+        bool space;
+        int32_t World::*watched;
+        std::vector<int> changes_at;
+    };
+    const Case cases[] = {
+        {"left button, arrows", WEAPON_ARROW, BUTTON_LEFT, false, &World::shot_next, {0, 15, 30, 45}},
+        {"left button, bombs", WEAPON_BOMB, BUTTON_LEFT, false, &World::shot_next, {0, 30}},
+        {"Space", WEAPON_ARROW, 0, true, &World::weapon, {0, 10, 20, 30, 40}},
+        {"right button", WEAPON_ARROW, BUTTON_RIGHT, false, &World::weapon, {0, 10, 20, 30, 40}},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        world.arrow_reload = 15;
+        world.bomb_reload = 30;
+        world.weapon = c.weapon;
+        scripted_input = {160, 200, c.buttons, {}};
+        scripted_input.held[GK_SPACE] = c.space;
+        std::vector<int> changes;
+        for (int t = 0; t < 46; t++) {
+            int before = world.*c.watched;
+            read_input();
+            update_world();
+            if (world.*c.watched != before)
+                changes.push_back(t);
+        }
+        EXPECT_EQ(changes, c.changes_at) << c.name;
     }
-    EXPECT_EQ(fired_at, (std::vector<int>{0, 15, 30, 45}));
-
-    fresh();
-    scripted_input = {0, 0, 0, {}};
-    scripted_input.held[GK_SPACE] = true;
-    std::vector<int> switched_at;
-    for (int t = 0; t < 31; t++) {
-        int before = world.weapon;
-        read_input();
-        update_world();
-        if (world.weapon != before)
-            switched_at.push_back(t);
-    }
-    EXPECT_EQ(switched_at, (std::vector<int>{0, 10, 20, 30}));
 }

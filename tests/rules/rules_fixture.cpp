@@ -19,22 +19,28 @@ void lay_wall(int row, int first, int last)
     update_aim_zone();
 }
 
-std::vector<int> played_samples()
+static std::vector<int> played(int SoundCue::*field)
 {
     std::vector<int> out;
     for (int i = 0; i < sound_log_count(); i++)
         if (sound_log_entry(i).call == CALL_PLAY_SAMPLE)
-            out.push_back(sound_log_entry(i).sample);
+            out.push_back(sound_log_entry(i).*field);
     return out;
 }
 
-std::vector<int> played_pitches()
+std::vector<int> played_samples() { return played(&SoundCue::sample); }
+
+std::vector<int> played_pitches() { return played(&SoundCue::freq); }
+
+Enemy& put_enemy(int slot, double x, double y, int state)
 {
-    std::vector<int> out;
-    for (int i = 0; i < sound_log_count(); i++)
-        if (sound_log_entry(i).call == CALL_PLAY_SAMPLE)
-            out.push_back(sound_log_entry(i).freq);
-    return out;
+    Enemy& e = world.enemies[slot];
+    e = {};
+    e.x = x;
+    e.y = y;
+    e.state = state;
+    e.anim_timer = 20;
+    return e;
 }
 
 void empty_pools()

@@ -16,6 +16,9 @@ void lay_wall(int row, int first, int last);
 std::vector<int> played_samples();
 std::vector<int> played_pitches();
 
+// An attacker put straight into a slot: all other fields zero, a fresh walking frame.
+Enemy& put_enemy(int slot, double x, double y, int state = ENEMY_WALKING);
+
 // The input every read_input sees while a RulesTest runs; F12 waits are counted.
 extern Input scripted_input;
 extern int f12_waits;
