@@ -379,11 +379,7 @@ TEST_F(EnemiesTest, EachStateIsDrawnWithItsPictureAndPlacement)
         } else {
             masked_blit(pic, expected, 0, 0, 120 - pic->w / 2, 180 - pic->h, pic->w, pic->h);
         }
-        int differing = 0;
-        for (int y = 0; y < 240; y++)
-            for (int x = 0; x < 320; x++)
-                differing += getpixel(expected, x, y) != getpixel(world.back_buffer, x, y);
-        EXPECT_EQ(differing, 0);
+        EXPECT_TRUE(buffer_equals(expected));
         destroy_bitmap(expected);
     }
 }

@@ -87,15 +87,21 @@ void RulesTest::TearDown()
     input_wait_f12_release = saved_wait;
 }
 
+bool buffer_equals(BITMAP* expected)
+{
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            if (getpixel(expected, x, y) != getpixel(world.back_buffer, x, y))
+                return false;
+    return true;
+}
+
 bool buffer_shows_only(BITMAP* pic, int left, int top)
 {
     BITMAP* expected = create_bitmap_ex(8, 320, 240);
     clear_to_color(expected, 0);
     masked_blit(pic, expected, 0, 0, left, top, pic->w, pic->h);
-    bool same = true;
-    for (int y = 0; y < 240 && same; y++)
-        for (int x = 0; x < 320 && same; x++)
-            same = getpixel(expected, x, y) == getpixel(world.back_buffer, x, y);
+    bool same = buffer_equals(expected);
     destroy_bitmap(expected);
     return same;
 }

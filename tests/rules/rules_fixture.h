@@ -23,9 +23,9 @@ Enemy& put_enemy(int slot, double x, double y, int state = ENEMY_WALKING);
 extern Input scripted_input;
 extern int f12_waits;
 
-// Route map all heading `route`, ground map all code `ground`, both 320x240,
-// a wall in row 60 from column 20 to 299, the pools emptied as at game start,
-// scripted input, and the sound log cleared.
+// A fresh World with a 320x240 route map all heading 2 (south), a ground map all
+// ordinary ground (0), a wall in row 60 from column 20 to 299 with the defender at
+// 160, the pools emptied as at game start, scripted input, an empty sound log.
 class RulesTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -38,6 +38,9 @@ protected:
 
 // Empties the three pools and their ring indices, as the game does when play starts.
 void empty_pools();
+
+// True when the back buffer holds exactly what the 320x240 `expected` holds.
+bool buffer_equals(BITMAP* expected);
 
 // True when the back buffer holds exactly the picture masked onto an empty buffer
 // at (left, top), and nothing else.
