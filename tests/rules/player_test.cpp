@@ -183,11 +183,20 @@ TEST_F(PlayerTest, EscapeAsksToQuit)
 // One press of F12 is one file and one wait for the release, however long it is held.
 TEST_F(PlayerTest, F12WritesTheBackBufferOnceAndWaitsForTheRelease)
 {
-    char dir[] = "/tmp/kelm-shot-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    char old_dir[4096];
-    ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
-    ASSERT_EQ(chdir(dir), 0);
+    // The file goes into the working directory: an empty one of its own, left
+    // again however the test ends.
+    struct TempCwd {
+        char dir[32] = "/tmp/kelm-shot-XXXXXX";
+        char old_dir[4096] = {};
+        bool entered = mkdtemp(dir) && getcwd(old_dir, sizeof old_dir) && chdir(dir) == 0;
+        ~TempCwd()
+        {
+            std::remove("screenshot.pcx");
+            if (entered && chdir(old_dir) == 0)
+                rmdir(dir);
+        }
+    } cwd;
+    ASSERT_TRUE(cwd.entered);
 
     read_input();
     EXPECT_EQ(f12_waits, 0);
@@ -208,10 +217,6 @@ TEST_F(PlayerTest, F12WritesTheBackBufferOnceAndWaitsForTheRelease)
     EXPECT_EQ(pal[123].g, game_pal[123].g);
     EXPECT_EQ(pal[123].b, game_pal[123].b);
     destroy_bitmap(saved);
-
-    std::remove("screenshot.pcx");
-    ASSERT_EQ(chdir(old_dir), 0);
-    rmdir(dir);
 }
 
 TEST_F(PlayerTest, AimZoneFollowsTheWallRowUnderTheDefender)
