@@ -54,7 +54,7 @@ void compose_frame()
 
     BITMAP* player = world.player_pic;
     masked_blit(player, bb, 0, 0, to_pixel(world.player_x) - player->w / 2,
-                world.wall_y[static_cast<int>(world.player_x)] - player->h, player->w, player->h);
+                defender_wall_y() - player->h, player->w, player->h);
 
     masked_blit(obj_bitmap(OBJ_SCENE), bb, 0, 0, 0, 0, 320, 240);
 

@@ -11,16 +11,10 @@ constexpr int WEAPON_SWITCH_TIME = 10;
 // Shots leave from this many rows above the wall top, where the defender's bow is.
 constexpr double LAUNCH_HEIGHT = 8.0;
 
-// Wall-top row under a column. The defender is kept on the wall, so the index is
-// always inside; the clamp only keeps a hand-set position from reading past the row.
+// Wall-top row under a position, by its pixel column.
 static int wall_top_under(double x)
 {
-    int col = to_pixel(x);
-    if (col < 0)
-        col = 0;
-    if (col > 319)
-        col = 319;
-    return world.wall_y[col];
+    return wall_y_at(to_pixel(x));
 }
 
 // Only the selected weapon is tried; a weapon that is reloading or spent stays silent.

@@ -45,6 +45,17 @@ void bind_resources()
     world.walker_sound = static_cast<SAMPLE*>(world.data[OBJ_WALKER_SOUND].dat);
 }
 
+int wall_y_at(int column)
+{
+    return world.wall_y[MID(0, column, 319)];
+}
+
+int defender_wall_y()
+{
+    double x = world.player_x;
+    return wall_y_at(x <= 0.0 ? 0 : x >= 319.0 ? 319 : static_cast<int>(x));
+}
+
 int to_pixel(double v)
 {
     return ftofix(v) >> 16;

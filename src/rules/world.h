@@ -192,6 +192,14 @@ void reset_world();
 // Binds the handles of the loaded resource file (world.data must be set).
 void bind_resources();
 
+// The wall-top row of a column; a column off the field reads its nearest edge,
+// so a position set by hand can never index outside the row.
+int wall_y_at(int column);
+
+// The wall-top row the defender stands on when drawn: its column is player_x
+// truncated toward zero.
+int defender_wall_y();
+
 // Object i of the resource file, looked up at the moment of use.
 BITMAP* obj_bitmap(int index);
 
