@@ -44,20 +44,25 @@ struct Voicing {
     double attack_dark;    // the roll-off at the first instant, as a share of cutoff_hz
     int players;           // 3 for a section: the same note a hertz flat and sharp
     double release;        // seconds to fade once the key is let go
-    double level;          // RMS of the held tone, as a share of full scale
-    int roots[3];          // the notes the waves are recorded at, lowest first
-    int root_count;
+    double level;          // RMS of the held tone at A4, as a share of full scale...
+    double rise_db;        // ...growing this much an octave up
+    int lowest_root;       // a wave is recorded every half octave from here...
+    int highest_root;      // ...to here
 };
 
+// The library's synth plays a note's velocity and its channel's volume straight as
+// amplitude, which squeezes the tune's dynamics: an accompaniment chord comes out
+// nearly as loud as the tune above it. Horn and strings carry both, the tune high and
+// the chords low, so they grow louder up their range, as players do.
 const Voicing kVoicings[] = {
     // A mellow horn: strong fundamental, dark bell, a soft tongued start.
-    {"horn", 60, 0.9, 700.0, 2, 450.0, 0.6, 0.07, 0.45, 1, 0.2, 0.20, {57, 69, 0}, 2},
+    {"horn", 60, 0.9, 850.0, 2, 450.0, 0.6, 0.06, 0.45, 1, 0.2, 0.20, 4.5, 54, 72},
     // A section of bowed strings, bright and soft-edged.
-    {"strings", 48, 1.0, 3200.0, 1, 0.0, 0.0, 0.12, 0.6, 3, 0.35, 0.16, {57, 69, 81}, 3},
+    {"strings", 48, 1.0, 3200.0, 1, 0.0, 0.0, 0.08, 0.6, 3, 0.3, 0.19, 4.5, 54, 84},
     // Bowed double bass: low and round, with enough upper harmonics to be heard.
-    {"contrabass", 43, 1.0, 900.0, 2, 250.0, 0.5, 0.05, 0.6, 1, 0.2, 0.22, {33, 45, 0}, 2},
+    {"contrabass", 43, 1.0, 900.0, 2, 250.0, 0.5, 0.05, 0.6, 1, 0.2, 0.22, 0.0, 30, 48},
     // A brassy trumpet, its bell formant around 1.3 kHz; it brightens as it speaks.
-    {"trumpet", 56, 0.55, 2600.0, 2, 1300.0, 1.2, 0.04, 0.25, 1, 0.15, 0.18, {62, 74, 86}, 3},
+    {"trumpet", 56, 0.55, 2600.0, 2, 1300.0, 1.2, 0.035, 0.25, 1, 0.15, 0.18, 0.0, 60, 84},
 };
 
 double harmonic_amp(const Voicing& v, int h, double f, double cutoff)
@@ -98,49 +103,56 @@ std::vector<int16_t> to_pcm(const std::vector<double>& w, size_t from, double rm
 PatWave held_wave(const Voicing& v, int root, int low_note, int high_note)
 {
     const int f0 = int(std::lround(note_hz(root)));
-    const double stretch = note_hz(high_note) / f0;   // how far up it gets played
+    const double stretch = note_hz(std::min(high_note, root + 12)) / f0;   // how far up it gets played
     const int harmonics = int(std::min(kTopHz / stretch, 0.45 * kRate) / (f0 + 1));
     const int head = int(std::lround(v.attack * kRate));
     const int length = head + kRate;
 
+    // Each partial turns by a fixed step every sample: a rotating unit vector.
     static const int kDetune[3] = {0, -1, 1};
     struct Partial {
-        double hz;
-        double phase;
         int h;
+        double hz;
+        double re;
+        double im;
+        double step_re;
+        double step_im;
+        double amp;
     };
     std::vector<Partial> partials;
     Noise noise(uint32_t(0x1234567u + v.program * 977 + root * 131));
-    for (int p = 0; p < v.players; ++p)
-        for (int h = 1; h <= harmonics; ++h)
-            partials.push_back({double(h * (f0 + kDetune[p])), kPi * noise.next(), h});
-
-    std::vector<double> held(partials.size());
-    for (size_t k = 0; k < partials.size(); ++k)
-        held[k] = harmonic_amp(v, partials[k].h, partials[k].hz, v.cutoff_hz);
+    for (int p = 0; p < v.players; ++p) {
+        for (int h = 1; h <= harmonics; ++h) {
+            double hz = double(h * (f0 + kDetune[p]));
+            double phase = kPi * noise.next();
+            double step = 2.0 * kPi * hz / kRate;
+            partials.push_back({h, hz, std::cos(phase), std::sin(phase), std::cos(step), std::sin(step),
+                                harmonic_amp(v, h, hz, v.cutoff_hz)});
+        }
+    }
 
     std::vector<double> w(size_t(length), 0.0);
-    std::vector<double> amp(partials.size());
     for (int i = 0; i < length; ++i) {
-        if (i < head) {
-            double x = double(i) / head;
-            double cutoff = v.cutoff_hz * (v.attack_dark + (1.0 - v.attack_dark) * x);
-            double rise = 0.5 - 0.5 * std::cos(kPi * x);
-            for (size_t k = 0; k < partials.size(); ++k)
-                amp[k] = rise * harmonic_amp(v, partials[k].h, partials[k].hz, cutoff);
-        } else if (i == head) {
-            amp = held;
-        }
-        double t = double(i) / kRate;
+        // The lead-in swells quickly and then settles, opening up as it goes, and meets
+        // the held tone with neither level nor colour still moving.
+        double x = std::min(1.0, double(i) / head);
+        double settle = 1.0 - (1.0 - x) * (1.0 - x) * (1.0 - x);
+        double cutoff = v.cutoff_hz * (v.attack_dark + (1.0 - v.attack_dark) * settle);
         double s = 0.0;
-        for (size_t k = 0; k < partials.size(); ++k)
-            s += amp[k] * std::sin(2.0 * kPi * partials[k].hz * t + partials[k].phase);
+        for (Partial& p : partials) {
+            double amp = i < head ? settle * harmonic_amp(v, p.h, p.hz, cutoff) : p.amp;
+            s += amp * p.im;
+            double re = p.re * p.step_re - p.im * p.step_im;
+            p.im = p.re * p.step_im + p.im * p.step_re;
+            p.re = re;
+        }
         w[size_t(i)] = s;
     }
 
     PatWave wave;
     wave.rate = kRate;
-    wave.data = to_pcm(w, size_t(head), v.level, 0.0);
+    double level = v.level * std::pow(10.0, v.rise_db * (root - 69) / 12.0 / 20.0);
+    wave.data = to_pcm(w, size_t(head), level, 0.0);
     wave.looped = true;
     wave.loop_start = head;
     wave.loop_end = length;
@@ -154,15 +166,13 @@ PatWave held_wave(const Voicing& v, int root, int low_note, int high_note)
 
 Patch held_patch(const Voicing& v)
 {
+    // Each wave serves the notes nearer its root than any other's; the outer ones
+    // everything beyond.
     std::vector<PatWave> waves;
-    for (int i = 0; i < v.root_count; ++i) {
-        // Each wave serves up to halfway to the next one's root; the outer ones
-        // everything beyond, band-limited for an octave past their root.
-        int low = i == 0 ? 0 : (v.roots[i - 1] + v.roots[i]) / 2 + 1;
-        int high = i + 1 == v.root_count ? 127 : (v.roots[i] + v.roots[i + 1]) / 2;
-        PatWave w = held_wave(v, v.roots[i], low, std::min(high, v.roots[i] + 12));
-        w.high_hz = note_hz(high + 0.5);
-        waves.push_back(std::move(w));
+    for (int root = v.lowest_root; root <= v.highest_root; root += 6) {
+        int low = root == v.lowest_root ? 0 : root - 3;
+        int high = root + 6 > v.highest_root ? 127 : root + 2;
+        waves.push_back(held_wave(v, root, low, high));
     }
     return Patch{v.name, v.program, -1, pat_bytes(v.name, waves)};
 }
@@ -208,6 +218,10 @@ struct HighPass {
     double run(double x) { return x - low.run(x); }
 };
 
+// The synth hands a drum's voice, and a let-go timpani's, to a later note once it needs
+// it, so every stroke here has mostly died within a second or so rather than ringing
+// its full natural length and being cut off audibly.
+
 // Kettle drum: the membrane's modes, nearly harmonic thanks to the kettle's air, each
 // dying at its own pace, over the felt mallet's soft thud.
 Patch make_timpani()
@@ -216,8 +230,8 @@ Patch make_timpani()
     const double f = note_hz(root);
     static const double kRatio[] = {0.85, 1.0, 1.50, 1.98, 2.44, 2.90, 3.36};
     static const double kAmp[] = {0.7, 1.0, 0.55, 0.35, 0.2, 0.12, 0.07};
-    static const double kDecay[] = {0.07, 1.3, 0.85, 0.6, 0.45, 0.35, 0.25};
-    std::vector<double> w = blank(2.2);
+    static const double kDecay[] = {0.06, 0.8, 0.55, 0.4, 0.3, 0.25, 0.2};
+    std::vector<double> w = blank(1.8);
     Noise noise(0x7e3a11c5u);
     LowPass felt(700.0);
     for (size_t i = 0; i < w.size(); ++i) {
@@ -231,7 +245,7 @@ Patch make_timpani()
     std::vector<PatWave> waves{struck_wave(w, f, 0.9)};
     // Let go, a kettle drum rings on; the synth would cut a wave without sustain.
     waves[0].sustain = true;
-    waves[0].release_seconds = 1.2;
+    waves[0].release_seconds = 0.9;
     return Patch{"timpani", 47, -1, pat_bytes("timpani", waves)};
 }
 
@@ -245,35 +259,36 @@ Patch make_bass_drum()
     for (size_t i = 0; i < w.size(); ++i) {
         double t = double(i) / kRate;
         phase += 2.0 * kPi * (52.0 + 90.0 * std::exp(-t / 0.035)) / kRate;
-        double boom = std::sin(phase) * std::exp(-t / 0.22);
+        double boom = std::sin(phase) * std::exp(-t / 0.2);
         w[i] = boom + 0.5 * knock.run(noise.next()) * std::exp(-t / 0.004);
     }
     std::vector<PatWave> waves{struck_wave(w, note_hz(36), 0.95)};
     return Patch{"bassdrum", -1, 36, pat_bytes("bassdrum", waves)};
 }
 
-// Side drum: a short knock of the batter head and the rattle of the snares under it.
+// Side drum: a short knock of the batter head and the crisp rattle of the snares under
+// it, which outlasts it.
 Patch make_snare()
 {
-    std::vector<double> w = blank(0.45);
+    std::vector<double> w = blank(0.5);
     Noise noise(0x5a17c0deu);
-    HighPass bright(1800.0);
+    HighPass bright(1500.0);
     LowPass soft(9000.0);
     for (size_t i = 0; i < w.size(); ++i) {
         double t = double(i) / kRate;
-        double head = 0.7 * std::sin(2.0 * kPi * 190.0 * t) * std::exp(-t / 0.06) +
-                      0.4 * std::sin(2.0 * kPi * 330.0 * t) * std::exp(-t / 0.04);
-        double snares = soft.run(bright.run(noise.next())) * std::exp(-t / 0.1);
-        w[i] = head + 1.2 * snares;
+        double head = 0.7 * std::sin(2.0 * kPi * 190.0 * t) * std::exp(-t / 0.05) +
+                      0.4 * std::sin(2.0 * kPi * 330.0 * t) * std::exp(-t / 0.035);
+        double snares = soft.run(bright.run(noise.next())) * std::exp(-t / 0.09);
+        w[i] = head + 1.5 * snares;
     }
-    std::vector<PatWave> waves{struck_wave(w, note_hz(38), 0.9)};
+    std::vector<PatWave> waves{struck_wave(w, note_hz(38), 0.95)};
     return Patch{"snare", -1, 38, pat_bytes("snare", waves)};
 }
 
-// Crash cymbal: a wash of close, clashing partials with hiss on top, long to die.
+// Crash cymbal: a dense wash of clashing partials under a hiss, bright at the stroke.
 Patch make_crash()
 {
-    std::vector<double> w = blank(2.6);
+    std::vector<double> w = blank(1.6);
     Noise noise(0x0c7a5b19u);
     struct Ring {
         double hz;
@@ -281,20 +296,21 @@ Patch make_crash()
         double decay;
     };
     std::vector<Ring> rings;
-    for (int k = 0; k < 80; ++k) {
-        double hz = 400.0 * std::pow(2.0, 4.5 * (0.5 + 0.5 * noise.next()));
-        rings.push_back({hz, 0.5 + 0.5 * noise.next(), 0.5 + 0.5 * (0.5 + 0.5 * noise.next())});
+    for (int k = 0; k < 240; ++k) {
+        double at = 0.5 + 0.5 * noise.next();
+        double hz = 300.0 * std::pow(2.0, 5.2 * at);
+        double amp = 0.5 + 0.5 * (0.5 + 0.5 * noise.next());
+        rings.push_back({hz, amp, 0.45 - 0.25 * at});
     }
-    HighPass hiss(5000.0);
+    HighPass hiss(4000.0);
     for (size_t i = 0; i < w.size(); ++i) {
         double t = double(i) / kRate;
         double s = 0.0;
         for (const Ring& r : rings)
             s += r.amp * std::exp(-t / r.decay) * std::sin(2.0 * kPi * r.hz * t);
-        s = 0.08 * s + 1.0 * hiss.run(noise.next()) * std::exp(-t / 0.6);
-        w[i] = s;
+        w[i] = 0.06 * s + hiss.run(noise.next()) * (0.6 * std::exp(-t / 0.05) + 0.5 * std::exp(-t / 0.35));
     }
-    std::vector<PatWave> waves{struck_wave(w, note_hz(49), 0.8)};
+    std::vector<PatWave> waves{struck_wave(w, note_hz(49), 0.7)};
     return Patch{"crash", -1, 49, pat_bytes("crash", waves)};
 }
 
