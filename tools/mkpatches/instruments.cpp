@@ -60,7 +60,7 @@ const Voicing kVoicings[] = {
     // A section of bowed strings, bright and soft-edged.
     {"strings", 48, 1.0, 3200.0, 1, 0.0, 0.0, 0.08, 0.6, 3, 0.3, 0.19, 4.5, 54, 84},
     // Bowed double bass: low and round, with enough upper harmonics to be heard.
-    {"contrabass", 43, 1.0, 900.0, 2, 250.0, 0.5, 0.05, 0.6, 1, 0.2, 0.22, 0.0, 30, 48},
+    {"contrabass", 43, 1.0, 900.0, 2, 250.0, 0.5, 0.05, 0.6, 1, 0.2, 0.16, 0.0, 30, 48},
     // A brassy trumpet, its bell formant around 1.3 kHz; it brightens as it speaks.
     {"trumpet", 56, 0.55, 2600.0, 2, 1300.0, 1.2, 0.035, 0.25, 1, 0.15, 0.18, 0.0, 60, 84},
 };
@@ -192,6 +192,8 @@ void ease(std::vector<double>& w, double in_seconds, double out_seconds)
         w[w.size() - 1 - i] *= double(i) / out;
 }
 
+// `peak`, as a share of full scale, sets the stroke's place in the mix: the drums keep
+// the march going under the tune, not over it.
 PatWave struck_wave(std::vector<double> w, double root_hz, double peak)
 {
     ease(w, 0.0005, 0.03);
@@ -262,7 +264,7 @@ Patch make_bass_drum()
         double boom = std::sin(phase) * std::exp(-t / 0.2);
         w[i] = boom + 0.5 * knock.run(noise.next()) * std::exp(-t / 0.004);
     }
-    std::vector<PatWave> waves{struck_wave(w, note_hz(36), 0.95)};
+    std::vector<PatWave> waves{struck_wave(w, note_hz(36), 0.8)};
     return Patch{"bassdrum", -1, 36, pat_bytes("bassdrum", waves)};
 }
 
@@ -281,7 +283,7 @@ Patch make_snare()
         double snares = soft.run(bright.run(noise.next())) * std::exp(-t / 0.09);
         w[i] = head + 1.5 * snares;
     }
-    std::vector<PatWave> waves{struck_wave(w, note_hz(38), 0.95)};
+    std::vector<PatWave> waves{struck_wave(w, note_hz(38), 0.65)};
     return Patch{"snare", -1, 38, pat_bytes("snare", waves)};
 }
 
@@ -310,7 +312,7 @@ Patch make_crash()
             s += r.amp * std::exp(-t / r.decay) * std::sin(2.0 * kPi * r.hz * t);
         w[i] = 0.06 * s + hiss.run(noise.next()) * (0.6 * std::exp(-t / 0.05) + 0.5 * std::exp(-t / 0.35));
     }
-    std::vector<PatWave> waves{struck_wave(w, note_hz(49), 0.7)};
+    std::vector<PatWave> waves{struck_wave(w, note_hz(49), 0.55)};
     return Patch{"crash", -1, 49, pat_bytes("crash", waves)};
 }
 
