@@ -1,8 +1,6 @@
 #include "patfile.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -29,9 +27,10 @@ void put_text(std::vector<uint8_t>& out, const std::string& text, size_t width)
 
 void put_zeros(std::vector<uint8_t>& out, size_t n) { out.insert(out.end(), n, 0); }
 
-} // namespace
+// Every frequency in the file is in milli-hertz.
+uint32_t millihertz(double hz) { return uint32_t(std::lround(hz * 1000.0)); }
 
-uint32_t pat_millihertz(double hz) { return uint32_t(std::lround(hz * 1000.0)); }
+} // namespace
 
 int pat_stage_ms(uint8_t rate, int levels)
 {
@@ -99,9 +98,9 @@ std::vector<uint8_t> pat_bytes(const std::string& name, const std::vector<PatWav
         put32(out, uint32_t(w.loop_start * 2));
         put32(out, uint32_t(w.loop_end * 2));
         put16(out, uint32_t(w.rate));
-        put32(out, pat_millihertz(w.low_hz));
-        put32(out, pat_millihertz(w.high_hz));
-        put32(out, pat_millihertz(w.root_hz));
+        put32(out, millihertz(w.low_hz));
+        put32(out, millihertz(w.high_hz));
+        put32(out, millihertz(w.root_hz));
         put16(out, 1);                   // tune
         put8(out, 7);                    // balance: centre
         // Up to full at once and held there; the fourth stage is the release.

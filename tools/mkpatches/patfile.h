@@ -20,8 +20,7 @@ const int PAT_LOOPED = 0x04;
 const int PAT_SUSTAIN = 0x20;     // hold at the third envelope stage until the key is let go
 const int PAT_ENVELOPE = 0x40;
 
-// Levels of the envelope's stages: full, and the floor below which the synth counts a
-// stage as silent.
+// The envelope level a wave is held at; the synth plays anything above 192 at full volume.
 const int PAT_FULL = 250;
 
 struct PatWave {
@@ -42,9 +41,6 @@ struct PatWave {
 
 // The whole .pat file for one instrument; each wave's header is followed by its samples.
 std::vector<uint8_t> pat_bytes(const std::string& name, const std::vector<PatWave>& waves);
-
-// Milli-hertz, the unit of every frequency in the file.
-uint32_t pat_millihertz(double hz);
 
 // The envelope rate byte for a stage that swings from full level to silence in about
 // `seconds`: two range bits over six step bits.
