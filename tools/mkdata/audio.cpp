@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#include "noise.h"
 
 namespace {
 
@@ -17,19 +18,6 @@ const double kPi = 3.14159265358979323846;
 // library's mixer from clipping.
 const double kLoudPeak = 0.90;
 const double kBrightPeak = 0.80;   // the bell-like walker chime sounds louder than its peak
-
-// Plain xorshift: our own noise, the same on every build and every call.
-struct Noise {
-    uint32_t state;
-    explicit Noise(uint32_t seed) : state(seed) {}
-    double next()   // -1 .. 1
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return double(state) / 2147483648.0 - 1.0;
-    }
-};
 
 // A resonant filter that stays stable however fast its cut-off is swept.
 struct Filter {

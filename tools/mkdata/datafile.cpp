@@ -1,5 +1,7 @@
 #include "datafile.h"
 
+#include <cstdio>
+
 
 namespace {
 
@@ -132,4 +134,13 @@ std::vector<uint8_t> datafile_bytes(const std::vector<DataObject>& objects)
         out.insert(out.end(), obj.body.begin(), obj.body.end());
     }
     return out;
+}
+
+bool write_file(const char* path, const std::vector<uint8_t>& bytes)
+{
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
 }

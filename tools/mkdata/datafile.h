@@ -29,5 +29,8 @@ DataObject midi_object(const std::string& name, const Music& music);
 DataObject font_object(const std::string& name, const Font& font);
 DataObject data_object(const std::string& name, const std::string& text);
 
+// Writes bytes to path; false (errno set) when that fails.
+bool write_file(const char* path, const std::vector<uint8_t>& bytes);
+
 // The whole file: magic, object count, then every object with its properties.
 std::vector<uint8_t> datafile_bytes(const std::vector<DataObject>& objects);

@@ -1,8 +1,8 @@
 // kelm-mkdata OUT: writes the game's resource file. The same program always writes
 // the same bytes, so the file can be rebuilt at every build.
 #include <cstdio>
-#include <vector>
 
+#include "datafile.h"
 #include "resources.h"
 
 int main(int argc, char** argv)
@@ -11,15 +11,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kelm-mkdata OUT.dat\n");
         return 2;
     }
-    std::vector<uint8_t> bytes = kelmdata_bytes();
-    std::FILE* f = std::fopen(argv[1], "wb");
-    if (!f) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
+    if (!write_file(argv[1], kelmdata_bytes())) {
         std::perror(argv[1]);
         return 1;
     }

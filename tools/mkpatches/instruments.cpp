@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "patfile.h"
+#include "noise.h"
 
 namespace {
 
@@ -16,19 +17,6 @@ const double kPi = 3.14159265358979323846;
 const double kTopHz = 17000.0;   // no harmonic above this at the highest note a wave serves
 
 double note_hz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
-
-// Plain xorshift: our own noise, the same on every build.
-struct Noise {
-    uint32_t state;
-    explicit Noise(uint32_t seed) : state(seed) {}
-    double next()   // -1 .. 1
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return double(state) / 2147483648.0 - 1.0;
-    }
-};
 
 // ---- Held instruments ---------------------------------------------------------------
 
