@@ -1,5 +1,6 @@
 #include "maps.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <queue>
 #include <vector>
@@ -20,15 +21,18 @@ const double SPEED_SLOWER = 0.0625;
 const double SPEED_WATER = 0.03175;
 const double WATER_DRIFT = 0.0625;
 
-// How much an attacker would rather walk a road than the grass beside it: this is
-// what makes them keep to the painted roads.
-const double GRASS_DISLIKE = 4.0;
+// How much an attacker would rather walk a road than the grass beside it. Moderate, so
+// that it cuts across the grass at a slant toward the road it will follow, the way a
+// person makes for a path, rather than straight at the nearest edge of it: under
+// 1 + sqrt 2 a diagonal onto a road beats the square way onto it.
+const double GRASS_DISLIKE = 2.2;
 const double ROUGH_DISLIKE = 1.5;
-// A diagonal step gains on both axes at once, so it is worth a little less than a
-// straight one. At 1 or more no diagonal heading would ever be chosen (every pixel it
-// can end in must be nearer, and the straight step to the nearer of them is then
-// never worse) and attackers would only ever show four of their eight headings.
-const double DIAGONAL_DISLIKE = 0.8;
+// The routes are laid out by how far the attacker walks on the field, not by the
+// game's clock: a diagonal step covers both axes in the time of a straight one, and
+// counting it so would draw the field in lines along the grid.
+const double DIAGONAL_LENGTH = 1.41421356237;
+// Costs closer than this are the same length by other steps in another order.
+const double SAME_COST = 1e-9;
 
 bool in_field(int x, int y)
 {
@@ -94,7 +98,7 @@ double step_cost(uint8_t kind, int d)
         dislike = GRASS_DISLIKE;
     else if (kind == T_MUD || kind == T_BRUSH)
         dislike = ROUGH_DISLIKE;
-    return ticks * dislike * (diagonal ? DIAGONAL_DISLIKE : 1.0);
+    return ticks * dislike * (diagonal ? DIAGONAL_LENGTH : 1.0);
 }
 
 // In water only three headings differ: every one drifts east, and north-west, north
@@ -177,13 +181,27 @@ void fill_routes(const Picture& terrain, const std::vector<bool>& walkable, cons
                         lands_here |= qx + ex[e] == x && qy + ey[e] == y;
                     if (!lands_here)
                         continue;
-                    if (--left == 0) {
-                        double through = c + step_cost(terrain.at(qx, qy), d);
-                        if (through < cost[q]) {
-                            cost[q] = through;
-                            route.at(qx, qy) = uint8_t(d);
-                            open.push({through, int(q)});
-                        }
+                    if (--left != 0)
+                        continue;
+                    // On dry ground the step is counted from the pixel it makes for;
+                    // in water, which carries the attacker wherever, from the farthest
+                    // it may end in. Never below this pixel's turn to be settled, so the
+                    // search stays in order.
+                    double from = water ? c : cost[size_t(qy + DY[d]) * FIELD_W + qx + DX[d]];
+                    double through = std::max(c, from + step_cost(terrain.at(qx, qy), d));
+                    bool better = through < cost[q] - SAME_COST;
+                    if (!better && through <= cost[q] + SAME_COST && !water) {
+                        // As short as the heading found before: keep on in the heading
+                        // of the pixel ahead, so walks are a few long legs and the
+                        // attacker does not turn every other pixel.
+                        int ahead = route.at(qx + DX[d], qy + DY[d]);
+                        int held = route.at(qx + DX[route.at(qx, qy)], qy + DY[route.at(qx, qy)]);
+                        better = ahead == d && held != route.at(qx, qy);
+                    }
+                    if (better) {
+                        cost[q] = through;
+                        route.at(qx, qy) = uint8_t(d);
+                        open.push({through, int(q)});
                     }
                 }
             }
