@@ -185,15 +185,15 @@ void fill_routes(const Picture& terrain, const std::vector<bool>& walkable, cons
                         continue;
                     // On dry ground the step is counted from the pixel it makes for;
                     // in water, which carries the attacker wherever, from the farthest
-                    // it may end in. Never below this pixel's turn to be settled, so the
-                    // search stays in order.
+                    // it may end in. Never below the cost being settled now, so the
+                    // search still settles pixels in order.
                     double from = water ? c : cost[size_t(qy + DY[d]) * FIELD_W + qx + DX[d]];
                     double through = std::max(c, from + step_cost(terrain.at(qx, qy), d));
                     bool better = through < cost[q] - SAME_COST;
                     if (!better && through <= cost[q] + SAME_COST && !water) {
                         // As short as the heading found before: keep on in the heading
-                        // of the pixel ahead, so walks are a few long legs and the
-                        // attacker does not turn every other pixel.
+                        // of the pixel ahead, so walks over open ground are a few long
+                        // legs rather than a staircase.
                         int ahead = route.at(qx + DX[d], qy + DY[d]);
                         int held = route.at(qx + DX[route.at(qx, qy)], qy + DY[route.at(qx, qy)]);
                         better = ahead == d && held != route.at(qx, qy);
