@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "rules/enemies.h"
 #include "rules/world.h"
@@ -23,7 +24,8 @@ struct Walk {
 // One attacker in slot 0, stepped until it is at the door (outside) or the game is
 // over (inside). Before each step the heading under its feet is read the way the
 // walking step reads it, wherever the foot point is on the map.
-Walk walk_from(double x, double y, bool inside)
+// With `runs`, also how many ticks each heading was held on the way (on the map).
+Walk walk_from(double x, double y, bool inside, std::vector<int>* runs = nullptr)
 {
     Enemy& e = world.enemies[0];
     e = Enemy{};
@@ -34,7 +36,9 @@ Walk walk_from(double x, double y, bool inside)
     e.inside = inside;
     world.game_over = false;
     Walk w;
+    int held = 0;
     for (int t = 1; t <= TICK_LIMIT; t++) {
+        const int before = e.dir;
         if (e.y <= 239.0 && e.x >= 0.0 && e.x <= 319.0) {
             int heading = getpixel(world.route_map, to_pixel(e.x), to_pixel(e.y));
             if (heading < 0 || heading > 7) {
@@ -42,7 +46,15 @@ Walk walk_from(double x, double y, bool inside)
                 return w;
             }
         }
+        const bool on_map = e.y <= 239.0 && e.x >= 0.0 && e.x <= 319.0;
         update_enemy(0);
+        if (runs && on_map) {
+            if (held > 0 && e.dir != before) {
+                runs->push_back(held);
+                held = 0;
+            }
+            held++;
+        }
         if (inside ? world.game_over : e.state == ENEMY_AT_DOOR) {
             w.ticks = t;
             return w;
@@ -121,4 +133,23 @@ TEST_F(Routes, EveryPlaceInTheDoorwayLeadsToTheTreasuryOnceTheDoorIsBroken)
         for (int x = 148; x <= 179; x++)
             ASSERT_NO_FATAL_FAILURE(expect_arrives(s, x, y, true));
     report("doorway", s);
+}
+
+// An attacker's picture follows its heading, so a heading that changes every tick or
+// two makes it flicker between two facings. Walked from every spawn point, half of all
+// the headings taken on the field are held for at least a few ticks.
+TEST_F(Routes, HeadingsHoldLongEnoughNotToFlicker)
+{
+    std::vector<int> runs;
+    for (int y = 171; y <= 240; y++)
+        walk_from(-10.0, y, false, &runs);
+    for (int x = 0; x <= 319; x++)
+        walk_from(x, 270.0, false, &runs);
+    for (int y = 135; y <= 234; y++)
+        walk_from(330.0, y, false, &runs);
+    ASSERT_GT(runs.size(), 490u);
+    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+    int median = runs[runs.size() / 2];
+    std::printf("[  ROUTES  ] %zu headings held, median %d ticks\n", runs.size(), median);
+    EXPECT_GE(median, 6);
 }

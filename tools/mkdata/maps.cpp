@@ -1,6 +1,7 @@
 #include "maps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <queue>
 #include <vector>
@@ -33,6 +34,13 @@ const double ROUGH_DISLIKE = 1.5;
 const double DIAGONAL_LENGTH = 1.41421356237;
 // Costs closer than this are the same length by other steps in another order.
 const double SAME_COST = 1e-9;
+// Road legs: the length of road over which both headings take their turn, and how
+// strongly a walker off the middle line is steered back (share per pixel).
+const double ROAD_LEG_PERIOD = 16.0;
+const double ROAD_KEEP = 0.08;
+// Legs are laid on the road's pixels this close to its middle line; its ragged
+// edges keep the search's headings.
+const double ROAD_LANE = 4.0;
 
 bool in_field(int x, int y)
 {
@@ -109,6 +117,57 @@ bool heading_allowed(bool water, int d)
     return !water || d == 0 || d == 2 || d == 6;
 }
 
+// The heading a road walker should take on a road pixel: the road runs between two
+// of the eight headings, so it walks legs of both, in stripes across the road whose
+// widths give the road's own direction on average and hold each heading for several
+// pixels. Off the middle line the stripes favour the heading that leads back to it.
+int road_heading(int x, int y)
+{
+    RoadFrame f = road_frame(x + 0.5, y + 0.5);
+    double angle = std::atan2(f.uy, f.ux) * 180.0 / 3.14159265358979323846;
+    if (angle < 0.0)
+        angle += 360.0;
+    int lower = int(angle / 45.0) % 8;
+    int upper = (lower + 1) % 8;
+    double t = std::tan((angle - lower * 45.0) * 3.14159265358979323846 / 180.0);
+    const double c = 0.70710678118654752;
+    double share = t / (c + t * (1.0 - c));   // of the upper heading, for the road's direction
+    share = std::clamp(share - ROAD_KEEP * f.side, 0.0, 1.0);
+    double phase = f.along / ROAD_LEG_PERIOD;
+    phase -= std::floor(phase);
+    return phase < share ? upper : lower;
+}
+
+// Where a road runs between two of the eight headings, the shortest way along it is
+// a staircase of both, and an attacker on it would turn its picture from one to the
+// other every tick or two. So on the road each pixel takes the heading of its leg
+// instead, where that heading is safe: every pixel its steps can end in was settled
+// before this one, so each step still goes nearer the goal in the search's order and
+// the walk must arrive as before. Where it is not safe the search's heading stays.
+void walk_roads_in_legs(const Picture& terrain, const std::vector<bool>& walkable, const std::vector<bool>& goal,
+                        const std::vector<int>& rank, Picture& route)
+{
+    for (int y = 0; y < FIELD_H; y++)
+        for (int x = 0; x < FIELD_W; x++) {
+            size_t i = size_t(y) * FIELD_W + x;
+            uint8_t kind = terrain.at(x, y);
+            bool road = kind == T_ROAD || kind == T_FORD || kind == T_BRIDGE;
+            if (!road || !walkable[i] || goal[i] || rank[i] < 0 || road_distance(x + 0.5, y + 0.5) >= ROAD_LANE)
+                continue;
+            int want = road_heading(x, y);
+            int ex[3], ey[3];
+            int k = exits(false, want, ex, ey);
+            bool safe = true;
+            for (int e = 0; e < k && safe; e++) {
+                int nx = x + ex[e], ny = y + ey[e];
+                size_t j = size_t(ny) * FIELD_W + nx;
+                safe = in_field(nx, ny) && (goal[j] || (walkable[j] && rank[j] >= 0 && rank[j] < rank[i]));
+            }
+            if (safe)
+                route.at(x, y) = uint8_t(want);
+        }
+}
+
 // Headings toward the goal pixels over the walkable ones, chosen so that every pixel a
 // step can end in is nearer the goal than the pixel it starts in. Whatever the exact
 // position inside a pixel (and attackers land from the air anywhere), each step then
@@ -122,6 +181,8 @@ void fill_routes(const Picture& terrain, const std::vector<bool>& walkable, cons
     std::vector<double> cost(n, UNREACHED);
     std::vector<bool> settled(n, false);
     std::vector<uint8_t> waiting(n * 8, 0);
+    std::vector<int> rank(n, -1);   // the order pixels were settled in
+    int settled_count = 0;
     using Item = std::pair<double, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
 
@@ -160,6 +221,7 @@ void fill_routes(const Picture& terrain, const std::vector<bool>& walkable, cons
         if (settled[size_t(i)] || c > cost[size_t(i)])
             continue;
         settled[size_t(i)] = true;
+        rank[size_t(i)] = settled_count++;
         int x = i % FIELD_W, y = i / FIELD_W;
         // Every pixel next to this one whose steps may end here.
         for (int qy = y - 1; qy <= y + 1; qy++)
@@ -206,6 +268,7 @@ void fill_routes(const Picture& terrain, const std::vector<bool>& walkable, cons
                 }
             }
     }
+    walk_roads_in_legs(terrain, walkable, goal, rank, route);
 }
 
 }  // namespace

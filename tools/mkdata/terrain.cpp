@@ -88,6 +88,42 @@ double road_distance(double x, double y)
     return std::min({line_distance(ROAD_WEST, x, y), line_distance(ROAD_SOUTH, x, y), line_distance(ROAD_EAST, x, y)});
 }
 
+namespace {
+
+template <size_t N>
+void frame_on(const Pt (&pts)[N], double x, double y, double& best, RoadFrame& out)
+{
+    double walked = 0.0;
+    for (size_t i = 0; i + 1 < N; i++) {
+        Pt a = pts[i], b = pts[i + 1];
+        double dx = b.x - a.x, dy = b.y - a.y;
+        double length = std::sqrt(dx * dx + dy * dy);
+        double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (length * length), 0.0, 1.0);
+        double ex = x - (a.x + t * dx), ey = y - (a.y + t * dy);
+        double d = std::sqrt(ex * ex + ey * ey);
+        if (d < best) {
+            best = d;
+            out.ux = dx / length;
+            out.uy = dy / length;
+            out.along = walked + t * length;
+            out.side = ex * -out.uy + ey * out.ux;
+        }
+        walked += length;
+    }
+}
+
+}  // namespace
+
+RoadFrame road_frame(double x, double y)
+{
+    double best = 1e9;
+    RoadFrame f{};
+    frame_on(ROAD_WEST, x, y, best, f);
+    frame_on(ROAD_SOUTH, x, y, best, f);
+    frame_on(ROAD_EAST, x, y, best, f);
+    return f;
+}
+
 Picture make_terrain()
 {
     Picture t(FIELD_W, FIELD_H);

@@ -26,3 +26,13 @@ Picture make_terrain();
 double river_distance(double x, double y);   // from the river's middle line
 double road_distance(double x, double y);    // from the nearest road's middle line
 double river_half_width(double x);
+
+// Where a point lies against the nearest road's middle line: the line's direction
+// there (a unit vector toward the gate), how far along the road from its start at the
+// field's edge, and how far to the side, positive to the right of the direction.
+struct RoadFrame {
+    double ux, uy;
+    double along;
+    double side;
+};
+RoadFrame road_frame(double x, double y);
