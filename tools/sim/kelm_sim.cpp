@@ -214,14 +214,14 @@ void dump(std::ostream& out)
     }
     for (const Pool& p : pools) {
         out << ",\"" << p.json_name << "\":[";
+        // state is the one field every pool's records share by name
+        const Field* state = nullptr;
+        for (size_t f = 0; f < p.field_count; f++)
+            if (std::strcmp(p.fields[f].name, "state") == 0)
+                state = &p.fields[f];
         bool first = true;
         for (int i = 0; i < p.size; i++) {
             const char* rec = p.base + p.stride * i;
-            // state is the one field every pool's records share by name
-            const Field* state = nullptr;
-            for (size_t f = 0; f < p.field_count; f++)
-                if (std::strcmp(p.fields[f].name, "state") == 0)
-                    state = &p.fields[f];
             if (*reinterpret_cast<const int32_t*>(rec + state->offset) == -1)
                 continue;
             out << (first ? "" : ",") << "{\"slot\":" << i;
