@@ -1,6 +1,8 @@
 #!/bin/sh
-# Builds the game (installing what is missing) and starts it.
+# Builds the game (installing what is missing) and starts it in the build folder,
+# where its resource file and the music's instruments are made.
 set -eu
 cd "$(dirname "$0")"
 tools/setup.sh build
-exec build/kelm
+cd build
+exec ./kelm

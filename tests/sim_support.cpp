@@ -26,7 +26,7 @@ SimRun run_sim(const std::string& script, const std::string& extra_args)
         std::ofstream s(d + "/script");
         s << script;
     }
-    std::string cmd = std::string("cd '") + KELM_SOURCE_DIR + "' && '" + KELM_SIM + "' " + extra_args +
+    std::string cmd = std::string("cd '") + KELM_BUILD_DIR + "' && '" + KELM_SIM + "' " + extra_args +
                       " <'" + d + "/script' >'" + d + "/out' 2>'" + d + "/err'";
     int rc = std::system(cmd.c_str());
     run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

@@ -9,7 +9,7 @@ struct SimRun {
     std::string err;       // standard error
 };
 
-// Runs build/kelm-sim with the script on standard input, in the source tree
+// Runs build/kelm-sim with the script on standard input, in the build folder
 // (so media/kelmdata.dat is found); extra_args go before the script, e.g. "--sound".
 SimRun run_sim(const std::string& script, const std::string& extra_args = "");
 

@@ -22,19 +22,12 @@ static void free_all()
         unload_datafile(game_data);
 }
 
-const char* source_path(const char* relative)
-{
-    static std::string path;
-    path = std::string(KELM_SOURCE_DIR) + "/" + relative;
-    return path.c_str();
-}
-
 void fresh_world()
 {
     if (!game_data) {
-        game_data = load_datafile(source_path("media/kelmdata.dat"));
+        game_data = load_datafile(KELM_DATA_FILE);
         if (!game_data) {
-            std::fprintf(stderr, "media/kelmdata.dat is missing: build the kelmdata target first\n");
+            std::fprintf(stderr, "%s is missing: build the kelmdata target first\n", KELM_DATA_FILE);
             std::abort();
         }
         set_palette(static_cast<RGB*>(game_data[OBJ_PALETTE].dat));

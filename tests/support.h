@@ -10,6 +10,3 @@ void fresh_world();
 
 // An 8-bit memory bitmap filled with one value, freed at the end of the test program.
 BITMAP* make_map(int w, int h, int fill);
-
-// The path of a file in the source tree.
-const char* source_path(const char* relative);

@@ -103,7 +103,7 @@ TEST(ResourceCheck, AcceptsTheGeneratedFileAndRejectsBrokenOnes)
 TEST(ResourceCheck, MissingTruncatedAndMistypedFilesFailStartUp)
 {
     fresh_world();
-    std::vector<char> good = read_file(source_path("media/kelmdata.dat"));
+    std::vector<char> good = read_file(KELM_DATA_FILE);
     ASSERT_GT(good.size(), 1000u);
 
     const std::string dir = testing::TempDir();
@@ -124,7 +124,7 @@ TEST(ResourceCheck, MissingTruncatedAndMistypedFilesFailStartUp)
         EXPECT_EQ(world.data, nullptr) << path;
     }
     reset_world();
-    world.data_path = source_path("media/kelmdata.dat");
+    world.data_path = KELM_DATA_FILE;
     ASSERT_EQ(load_resources(), 0);
     unload_datafile(world.data);
     world.data = nullptr;

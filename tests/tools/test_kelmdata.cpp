@@ -17,7 +17,7 @@
 namespace {
 
 struct Loaded {
-    DATAFILE* data = load_datafile(source_path("media/kelmdata.dat"));
+    DATAFILE* data = load_datafile(KELM_DATA_FILE);
     ~Loaded() { unload_datafile(data); }
 };
 
@@ -262,5 +262,5 @@ TEST(Kelmdata, TwoRunsOfTheGeneratorWriteTheSameBytes)
     std::remove(two.c_str());
     ASSERT_GT(a.size(), 1000u);
     EXPECT_TRUE(a == b);
-    EXPECT_TRUE(a == file_bytes(source_path("media/kelmdata.dat"))) << "the build's file is the generator's";
+    EXPECT_TRUE(a == file_bytes(KELM_DATA_FILE)) << "the build's file is the generator's";
 }
