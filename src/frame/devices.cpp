@@ -13,9 +13,9 @@ static void read_devices(Input* in)
         poll_mouse();
     if (world.keyboard_polled)
         poll_keyboard();
-    // The window shows every back-buffer pixel as 2x2, and the mouse runs over the window.
-    in->mouse_x = mouse_x / 2;
-    in->mouse_y = mouse_y / 2;
+    // The mouse runs over the window's pixels, each back-buffer pixel being a 2x2 block.
+    in->mouse_x = mouse_x / WINDOW_SCALE;
+    in->mouse_y = mouse_y / WINDOW_SCALE;
     in->mouse_b = mouse_b;
     for (int k = 0; k < GK_COUNT; k++)
         in->held[k] = key[device_keys[k]] != 0;
@@ -29,8 +29,17 @@ static void wait_f12_release()
     } while (key[KEY_F12]);
 }
 
+static void read_pointer(int* x, int* y)
+{
+    if (world.mouse_polled)
+        poll_mouse();
+    *x = mouse_x / WINDOW_SCALE;
+    *y = mouse_y / WINDOW_SCALE;
+}
+
 void use_device_input()
 {
     input_source = read_devices;
     input_wait_f12_release = wait_f12_release;
+    pointer_source = read_pointer;
 }

@@ -1,6 +1,7 @@
 #include "frame/loop.h"
 
 #include "frame/startup.h"
+#include "present/dialog.h"
 #include "present/frame.h"
 #include "present/sound.h"
 #include "rules/difficulty.h"
@@ -14,6 +15,20 @@
 void on_tick()
 {
     world.tick_count.fetch_add(1);
+}
+
+void choose_difficulty()
+{
+    draw_difficulty_dialog();
+    present_back_buffer();
+    int answer = 0;
+    while (answer == 0) {
+        input_source(&world.input);
+        answer = difficulty_answer(world.input);
+        if (answer == 0)
+            rest(1);   // the player takes seconds to answer: no need to spin
+    }
+    apply_difficulty(answer);
 }
 
 void start_game()

@@ -7,6 +7,9 @@ void on_tick();
 // Dialog, game start, timer, loop until Esc or the end of the fade.
 void play_game();
 
+// Shows the taunt, waits for a number key and applies its row of difficulty.
+void choose_difficulty();
+
 // Everything between the dialog and the timer: the pools emptied and the music started.
 void start_game();
 

@@ -2,6 +2,7 @@
 
 #include "frame/devices.h"
 #include "frame/loop.h"
+#include "present/frame.h"
 #include "present/sound.h"
 #include "rules/player.h"
 #include "rules/world.h"
@@ -27,13 +28,8 @@ static int expected_type(int index)
         return DAT_FONT;
     case OBJ_MUSIC:
         return DAT_MIDI;
-    case 21:
-    case 22:
-    case 31:
-    case 32:
-        return 0;
     default:
-        return DAT_BITMAP;
+        return obj_is_spare(index) ? 0 : DAT_BITMAP;
     }
 }
 
@@ -58,7 +54,7 @@ bool resources_usable(const DATAFILE* data)
     // The maps are read under every point of the field.
     for (int i : {OBJ_ROUTE_MAP, OBJ_GROUND_MAP}) {
         const BITMAP* map = static_cast<const BITMAP*>(data[i].dat);
-        if (map->w < 320 || map->h < 240)
+        if (map->w < FIELD_W || map->h < FIELD_H)
             return false;
     }
     return true;
@@ -122,12 +118,12 @@ void scan_wall()
 {
     bool found = false;
     bool ended = false;
-    for (int k = 0; k < 320; k++) {
+    for (int k = 0; k < FIELD_W; k++) {
         world.wall_y[k] = -1;
         if (ended)
             continue;
-        for (int r = 0; r <= 84; r++) {
-            if (getpixel(world.ground_map, k, r) == 5) {
+        for (int r = 0; r <= WALL_SCAN_LAST_ROW; r++) {
+            if (getpixel(world.ground_map, k, r) == GROUND_WALL_TOP) {
                 world.wall_y[k] = r;
                 if (!found) {
                     world.wall_min_x = k;
@@ -142,7 +138,7 @@ void scan_wall()
         }
     }
     if (found && !ended)
-        world.wall_max_x = 319;
+        world.wall_max_x = FIELD_W - 1;
 }
 
 void finish_startup()
@@ -150,6 +146,7 @@ void finish_startup()
     bind_resources();
     scan_wall();
     update_aim_zone();
+    prepare_backdrop();
 }
 
 int init_game()
@@ -161,9 +158,9 @@ int init_game()
     if (install_timer() != 0)
         return FAIL_TIMER;
     set_color_depth(8);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, WINDOW_W, WINDOW_H, 0, 0) != 0)
         return FAIL_GFX_MODE;
-    world.back_buffer = create_bitmap_ex(8, 320, 240);
+    world.back_buffer = create_bitmap_ex(8, FIELD_W, FIELD_H);
     if (!world.back_buffer)
         return FAIL_BACK_BUFFER;
     clear_to_color(world.back_buffer, COLOR_AIM);
@@ -176,8 +173,8 @@ int init_game()
     // The library's own pointer is never shown: the frame draws the pointer
     // into the back buffer, at the game's (halved) mouse position.
     set_mouse_sprite(obj_bitmap(OBJ_POINTER));
-    set_mouse_sprite_focus(13, 13);
-    position_mouse(2 * 160, 2 * 120);
+    set_mouse_sprite_focus(POINTER_FOCUS, POINTER_FOCUS);
+    position_mouse(WINDOW_W / 2, WINDOW_H / 2);
 
     world.keyboard_polled = keyboard_needs_poll();
     world.mouse_polled = mouse_needs_poll();
@@ -195,6 +192,7 @@ int game_main()
 
     sound_stop_music();
     show_mouse(nullptr);
+    release_backdrop();
     if (world.back_buffer)
         destroy_bitmap(world.back_buffer);
     world.back_buffer = nullptr;

@@ -38,5 +38,6 @@ bool resources_usable(const DATAFILE* data);
 // The row of the wall top in every column, and the wall's two ends.
 void scan_wall();
 
-// Binding, wall scan and the first aim zone: the last start-up steps.
+// Binding, wall scan, the first aim zone and the backdrop every frame starts
+// from: the last start-up steps.
 void finish_startup();

@@ -1,6 +1,5 @@
 #include "rules/difficulty.h"
 
-#include "present/frame.h"
 #include "rules/world.h"
 
 struct DifficultyRow {
@@ -49,38 +48,7 @@ int difficulty_answer(const Input& in)
     return answer;
 }
 
-void draw_difficulty_dialog()
+const char* difficulty_answer_text(int answer)
 {
-    BITMAP* bb = world.back_buffer;
-    clear_to_color(bb, COLOR_SKY);
-    BITMAP* player = world.player_pic;
-    masked_blit(player, bb, 0, 0, to_pixel(world.player_x) - player->w / 2,
-                defender_wall_y() - player->h, player->w, player->h);
-    masked_blit(obj_bitmap(OBJ_SCENE), bb, 0, 0, 0, 0, 320, 240);
-    masked_blit(obj_bitmap(OBJ_ENEMY_WALK + 16), bb, 0, 0, 280, 130, 32, 32);
-
-    rectfill(bb, 10, 20, 310, 40, COLOR_LIGHT);
-    rect(bb, 10, 20, 310, 40, COLOR_DARK);
-    text_centre(160, 23, "Muhaha do you think you can stop us?!");
-    line(bb, 300, 40, 300, 125, COLOR_LIGHT);
-
-    rectfill(bb, 10, 100, 200, 155, COLOR_LIGHT);
-    rect(bb, 10, 100, 200, 155, COLOR_DARK);
-    line(bb, 80, 100, 150, 80, COLOR_LIGHT);
-    for (int i = 0; i < 4; i++)
-        text_left(12, 103 + 12 * i, difficulty_rows[i].answer);
-}
-
-void choose_difficulty()
-{
-    draw_difficulty_dialog();
-    present_back_buffer();
-    int answer = 0;
-    while (answer == 0) {
-        input_source(&world.input);
-        answer = difficulty_answer(world.input);
-        if (answer == 0)
-            rest(1);   // the player takes seconds to answer: no need to spin
-    }
-    apply_difficulty(answer);
+    return difficulty_rows[answer - 1].answer;
 }

@@ -1,11 +1,11 @@
 // The taunt before play: its answer sets the difficulty.
 #pragma once
 
-// Draws the dialog, waits for a number key, applies its row.
-void choose_difficulty();
+// The four answers, answer 1 the hardest.
+constexpr int DIFFICULTY_ANSWERS = 4;
 
-// Composes the dialog into the back buffer (without showing it).
-void draw_difficulty_dialog();
+// The words of answer 1..4 as the dialog shows them, its number first.
+const char* difficulty_answer_text(int answer);
 
 // The answer (1..4) found in a snapshot, the highest held number winning; 0 for none.
 int difficulty_answer(const struct Input& in);

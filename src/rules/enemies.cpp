@@ -2,25 +2,13 @@
 
 #include <cstdlib>
 
-#include "rules/shots.h"
 #include "rules/world.h"
 
 constexpr int WALK_FRAME_TIME = 20;
-constexpr int DYING_FRAME_TIME = 10;
 constexpr int KILL_POINTS = 10;
 constexpr int FLYING_TIME = 5;
 constexpr int FALLING_TIME = 20;
 constexpr double LIFT_STEP = 1.0;
-// Flung attackers cannot be pushed north of this row, onto the wall.
-constexpr double AIR_MIN_Y = 134.0;
-constexpr double WATER_DRIFT = 0.0625;
-constexpr int GROUND_SLOW = 1;
-constexpr int GROUND_SLOWER = 2;
-constexpr int GROUND_WATER = 3;
-// An attacker battering the door faces it, whatever its heading was.
-constexpr int HEADING_NORTH = 6;
-constexpr int WADE_SINK = 12;
-constexpr int WADE_CUT = 10;
 
 void spawn_step()
 {
@@ -77,8 +65,9 @@ static bool fly(Enemy& e, double lift_change)
     e.phase_timer--;
     e.x += e.push_dx;
     e.y += e.push_dy;
-    if (e.y <= AIR_MIN_Y)
-        e.y = AIR_MIN_Y;
+    // Never pushed north of the wall's foot, onto the wall.
+    if (e.y <= WALL_FOOT)
+        e.y = WALL_FOOT;
     e.lift += lift_change;
     return true;
 }
@@ -87,13 +76,13 @@ static double ground_speed(int code)
 {
     switch (code) {
     case GROUND_SLOW:
-        return 0.125;
+        return SPEED_SLOW;
     case GROUND_SLOWER:
-        return 0.0625;
+        return SPEED_SLOWER;
     case GROUND_WATER:
-        return 0.03175;
+        return SPEED_WATER;
     default:
-        return 0.5;
+        return SPEED_PLAIN;
     }
 }
 
@@ -101,14 +90,14 @@ static void walk(Enemy& e)
 {
     e.wading = false;
     int heading;
-    int code = 0;
+    int code = GROUND_PLAIN;
     // Off the map the attacker heads in; the maps are read only on the field.
-    if (e.y > 239.0) {
-        heading = e.x < 160.0 ? 7 : 5;
+    if (e.y > FIELD_H - 1) {
+        heading = e.x < FIELD_W / 2 ? HEADING_NORTHEAST : HEADING_NORTHWEST;
     } else if (e.x < 0.0) {
-        heading = 0;
-    } else if (e.x > 319.0) {
-        heading = 4;
+        heading = HEADING_EAST;
+    } else if (e.x > FIELD_W - 1) {
+        heading = HEADING_WEST;
     } else {
         int px = to_pixel(e.x);
         int py = to_pixel(e.y);
@@ -120,10 +109,10 @@ static void walk(Enemy& e)
 
     // A heading outside 0..7 is not a direction: the attacker stands (water still carries it).
     switch (heading) {
-    case 0: case 1: case 7:
+    case HEADING_EAST: case HEADING_SOUTHEAST: case HEADING_NORTHEAST:
         e.x += speed;
         break;
-    case 3: case 4: case 5:
+    case HEADING_SOUTHWEST: case HEADING_WEST: case HEADING_NORTHWEST:
         e.x -= speed;
         break;
     default:
@@ -134,10 +123,10 @@ static void walk(Enemy& e)
         e.x += WATER_DRIFT;
     }
     switch (heading) {
-    case 1: case 2: case 3:
+    case HEADING_SOUTHEAST: case HEADING_SOUTH: case HEADING_SOUTHWEST:
         e.y += speed;
         break;
-    case 5: case 6: case 7:
+    case HEADING_NORTHWEST: case HEADING_NORTH: case HEADING_NORTHEAST:
         e.y -= speed;
         break;
     default:
@@ -146,9 +135,9 @@ static void walk(Enemy& e)
 
     // Inside the castle the door test still applies: an attacker in the doorway ends
     // the tick "at the door" and walks on in the next one, the door being broken.
-    if (in_rect(148, 111, 179, 134, e.x, e.y))
+    if (in_rect(DOOR_LEFT, DOOR_TOP, DOOR_RIGHT, DOOR_BOTTOM, e.x, e.y))
         e.state = ENEMY_AT_DOOR;
-    if (in_rect(270, 122, 281, 133, e.x, e.y))
+    if (in_rect(TARGET_LEFT, TARGET_TOP, TARGET_RIGHT, TARGET_BOTTOM, e.x, e.y))
         world.game_over = true;
 }
 
@@ -203,70 +192,4 @@ void update_enemy(int index)
     default:
         return;
     }
-}
-
-// The walking picture of a heading and frame, or null for values that have none.
-static BITMAP* walking_picture(int heading, int frame)
-{
-    if (heading < 0 || heading > 7 || frame < 0 || frame > 3)
-        return nullptr;
-    return obj_bitmap(OBJ_ENEMY_WALK + 4 * heading + frame);
-}
-
-// Up to its knees in water: sunk 12 rows, with its bottom 10 rows cut off, and
-// the ripple line under what shows.
-static void blit_on_ground(BITMAP* pic, const Enemy& e)
-{
-    int px = to_pixel(e.x);
-    int py = to_pixel(e.y);
-    if (!e.wading) {
-        blit_standing(pic, px, py);
-        return;
-    }
-    masked_blit(pic, world.back_buffer, 0, 0, px - pic->w / 2, py - pic->h + WADE_SINK, pic->w, pic->h - WADE_CUT);
-    hline(world.back_buffer, px - 5, py + 2, px + 5, COLOR_RIPPLE);
-}
-
-void draw_enemy(int index)
-{
-    const Enemy& e = world.enemies[index];
-    if (e.state == ENEMY_FREE || e.inside)
-        return;
-    BITMAP* pic = nullptr;
-    switch (e.state) {
-    case ENEMY_DYING:
-        if (e.frame >= 0 && e.frame <= 3)
-            pic = obj_bitmap(OBJ_ENEMY_DYING + e.frame);
-        break;
-    case ENEMY_RISING:
-    case ENEMY_FLYING:
-    case ENEMY_FALLING: {
-        // Airborne: the shadow stays on the ground under the raised figure.
-        int px = to_pixel(e.x);
-        int py = to_pixel(e.y);
-        circlefill(world.back_buffer, px, py, 2, COLOR_SHADOW);
-        blit_standing(obj_bitmap(OBJ_ENEMY_DYING), px, py - to_pixel(e.lift));
-        return;
-    }
-    case ENEMY_WALKING:
-        pic = walking_picture(e.dir, e.frame);
-        break;
-    case ENEMY_AT_DOOR:
-        pic = walking_picture(HEADING_NORTH, e.frame);
-        break;
-    default:
-        break;
-    }
-    if (pic)
-        blit_on_ground(pic, e);
-}
-
-void draw_inside_enemy(int index)
-{
-    const Enemy& e = world.enemies[index];
-    if (e.state == ENEMY_FREE || !e.inside)
-        return;
-    BITMAP* pic = walking_picture(e.dir, e.frame);
-    if (pic)
-        blit_standing(pic, to_pixel(e.x), to_pixel(e.y));
 }

@@ -4,19 +4,19 @@
 #include <cstdlib>
 
 #include "present/sound.h"
+#include "rules/enemies.h"
+#include "rules/walker.h"
 #include "rules/world.h"
 
 constexpr double KILL_RADIUS = 32.0;
 constexpr double KNOCK_RADIUS = 42.0;
 constexpr int RISING_TIME = 20;
-constexpr int DYING_FRAME_TIME = 10;
 constexpr double BOX_HALF_WIDTH = 4.0;
 constexpr double BOX_HEIGHT = 20.0;
 constexpr double WALKER_BLAST_RADIUS = 32.0;
 constexpr double WALKER_HALF_WIDTH = 10.0;
 constexpr double WALKER_HEIGHT = 16.0;
 constexpr int WALKER_POINTS = 500;
-constexpr int WALKER_HIT_FRAME_TIME = 10;
 
 // Attackers inside the castle are out of reach, and the dying are done with.
 static bool eligible(const Enemy& e)
@@ -97,7 +97,7 @@ static void arrow_attackers(Shot& s)
         double right = left + 2 * BOX_HALF_WIDTH;
         double top = e.y - BOX_HEIGHT - e.lift;
         double bottom = top + BOX_HEIGHT;
-        if (left <= s.x && s.x <= right && top <= s.y && s.y <= bottom) {
+        if (in_rect(left, top, right, bottom, s.x, s.y)) {
             kill(e);
             s.state = SHOT_FREE;
             return;
@@ -108,8 +108,9 @@ static void arrow_attackers(Shot& s)
 // Made even for an arrow that has just killed: one arrow can take an attacker and the walker.
 static void arrow_walker(Shot& s)
 {
-    if (world.walker_x - WALKER_HALF_WIDTH <= s.x && s.x <= world.walker_x + WALKER_HALF_WIDTH &&
-        world.walker_y - WALKER_HEIGHT <= s.y && s.y <= world.walker_y && world.walker_hit == 0) {
+    if (in_rect(world.walker_x - WALKER_HALF_WIDTH, world.walker_y - WALKER_HEIGHT,
+                world.walker_x + WALKER_HALF_WIDTH, world.walker_y, s.x, s.y) &&
+        world.walker_hit == 0) {
         s.state = SHOT_FREE;
         hit_walker();
     }

@@ -24,3 +24,8 @@ extern void (*input_source)(Input* in);
 
 // Returns once F12 is up again (the screenshot key acts once per press).
 extern void (*input_wait_f12_release)();
+
+// Where the pointer is right now, in back-buffer pixels, for drawing it: the
+// mouse as it stands when the frame is composed, which may have moved since the
+// tick's snapshot. Without a mouse it is the snapshot's position.
+extern void (*pointer_source)(int* x, int* y);

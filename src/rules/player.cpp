@@ -4,10 +4,11 @@
 #include "rules/shots.h"
 #include "rules/world.h"
 
-// The pointer is in the walk band above this row; this row and below belong to aiming.
-constexpr int WALK_BAND_END = 128;
-constexpr double AIM_TOP = 129.0;
 constexpr int WEAPON_SWITCH_TIME = 10;
+// From a wall top in row 0 the aim zone would reach down to row 267 and 155 pixels to
+// either side; every row lower on the wall takes one row and one pixel off both.
+constexpr int AIM_BOTTOM_FROM_ROW_0 = 267;
+constexpr int AIM_HALF_WIDTH_FROM_ROW_0 = 155;
 // Shots leave from this many rows above the wall top, where the defender's bow is.
 constexpr double LAUNCH_HEIGHT = 8.0;
 
@@ -72,7 +73,7 @@ void read_input()
     if (in.held[GK_LEFT])
         world.player_target_x = 0.0;
     if (in.held[GK_RIGHT])
-        world.player_target_x = 319.0;
+        world.player_target_x = FIELD_W - 1;
     if (in.held[GK_DOWN])
         world.player_target_x = world.player_x;
 
@@ -89,15 +90,15 @@ void read_input()
 void update_aim_zone()
 {
     int w = wall_top_under(world.player_x);
-    world.aim_bottom = 267 - w;
-    world.aim_half_width = 155 - w;
+    world.aim_bottom = AIM_BOTTOM_FROM_ROW_0 - w;
+    world.aim_half_width = AIM_HALF_WIDTH_FROM_ROW_0 - w;
 }
 
 void player_step()
 {
     // The speed belongs to the stretch the defender stands on before it moves.
-    double s = getpixel(world.ground_map, to_pixel(world.player_x), 0) == 1 ? world.walk_speed[1]
-                                                                           : world.walk_speed[0];
+    bool fast = getpixel(world.ground_map, to_pixel(world.player_x), FAST_STRETCH_ROW) == GROUND_FAST_STRETCH;
+    double s = world.walk_speed[fast ? 1 : 0];
     // The second test sees the first step: an overshoot to the right is taken back at
     // once, while a step to the left may pass the target. That is where it comes to rest.
     if (world.player_target_x > world.player_x)

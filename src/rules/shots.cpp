@@ -9,12 +9,6 @@ constexpr double ARROW_SPEED = 2.0;
 constexpr double BOMB_SPEED = 0.6;
 constexpr int ARROW_LINGER = 15;
 constexpr int EXPLOSION_FRAME_TIME = 20;
-constexpr int EXPLOSION_FRAMES = 4;
-
-void blit_standing(BITMAP* pic, int px, int py)
-{
-    masked_blit(pic, world.back_buffer, 0, 0, px - pic->w / 2, py - pic->h, pic->w, pic->h);
-}
 
 void fire_shot(int type, double x, double y, double target_x, double target_y)
 {
@@ -110,30 +104,4 @@ void age_explosions()
         if (e.frame == EXPLOSION_FRAMES)
             e.state = EXPLOSION_FREE;
     }
-}
-
-void draw_shot(int i)
-{
-    const Shot& s = world.shots[i];
-    if (s.state == SHOT_FREE)
-        return;
-    if (s.type == WEAPON_BOMB) {
-        blit_standing(obj_bitmap(OBJ_BOMB), to_pixel(s.x), to_pixel(s.y));
-        return;
-    }
-    int px = to_pixel(s.x);
-    int py = to_pixel(s.y);
-    if (s.state == SHOT_FLYING)
-        circlefill(world.back_buffer, px, py, 2, COLOR_LIGHT);
-    else
-        hline(world.back_buffer, px - 3, py, px + 3, COLOR_DARK);
-}
-
-void draw_explosion(int i)
-{
-    const Explosion& e = world.explosions[i];
-    // Only frames that have a picture are drawn; a hand-set frame elsewhere shows nothing.
-    if (e.state == EXPLOSION_FREE || e.frame < 0 || e.frame >= EXPLOSION_FRAMES)
-        return;
-    blit_standing(obj_bitmap(OBJ_EXPLOSION + e.frame), to_pixel(e.x), to_pixel(e.y));
 }

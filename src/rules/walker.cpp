@@ -2,20 +2,18 @@
 
 #include <cstdlib>
 
-#include "rules/shots.h"
 #include "rules/world.h"
 
 constexpr double WALKER_STEP = 0.25;
 constexpr double WALKER_RIGHT_TURN = 336.0;
 constexpr double WALKER_LEFT_TURN = -16.0;
 constexpr int WALKER_FRAME_TIME = 20;
-constexpr int WALKER_HIT_FRAME_TIME = 10;
 
 void move_cloud()
 {
     world.cloud_x += world.cloud_speed;
     // The cloud starts over once its left edge has passed the right side of the field.
-    if (world.cloud_x > static_cast<double>(obj_bitmap(OBJ_CLOUD)->w + 320)) {
+    if (world.cloud_x > static_cast<double>(obj_bitmap(OBJ_CLOUD)->w + FIELD_W)) {
         world.cloud_x = 0.0;
         world.cloud_y = rand() % 60 + 10;
     }
@@ -55,19 +53,4 @@ void update_walker()
         if (world.walker_x < WALKER_LEFT_TURN)
             world.walker_dir = 0;
     }
-}
-
-void draw_walker()
-{
-    if (world.walker_frame < 0 || world.walker_frame > 3)
-        return;
-    int first = world.walker_hit ? OBJ_WALKER_HIT : OBJ_WALKER_WALK;
-    BITMAP* pic = obj_bitmap(first + world.walker_frame);
-    if (world.walker_dir == 0) {
-        blit_standing(pic, to_pixel(world.walker_x), to_pixel(world.walker_y));
-        return;
-    }
-    // Walking left it is mirrored, in the same place.
-    draw_sprite_h_flip(world.back_buffer, pic, to_pixel(world.walker_x) - pic->w / 2,
-                       to_pixel(world.walker_y) - pic->h);
 }

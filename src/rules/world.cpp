@@ -6,9 +6,15 @@ World world;
 
 static void no_input(Input*) {}
 static void no_wait() {}
+static void snapshot_pointer(int* x, int* y)
+{
+    *x = world.input.mouse_x;
+    *y = world.input.mouse_y;
+}
 
 void (*input_source)(Input* in) = no_input;
 void (*input_wait_f12_release)() = no_wait;
+void (*pointer_source)(int* x, int* y) = snapshot_pointer;
 
 void reset_world()
 {
@@ -47,21 +53,16 @@ void bind_resources()
 
 int wall_y_at(int column)
 {
-    return world.wall_y[MID(0, column, 319)];
+    return world.wall_y[MID(0, column, FIELD_W - 1)];
 }
 
 int defender_wall_y()
 {
     double x = world.player_x;
-    return wall_y_at(x <= 0.0 ? 0 : x >= 319.0 ? 319 : static_cast<int>(x));
+    return wall_y_at(x <= 0.0 ? 0 : x >= FIELD_W - 1 ? FIELD_W - 1 : static_cast<int>(x));
 }
 
 int to_pixel(double v)
 {
     return ftofix(v) >> 16;
-}
-
-bool in_rect(double left, double top, double right, double bottom, double x, double y)
-{
-    return left <= x && x <= right && top <= y && y <= bottom;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "layout/layout.h"
 #include "rules/input.h"
 
 // Life states of an attacker. 4 is never used.
@@ -30,48 +31,6 @@ enum { WEAPON_ARROW = 0, WEAPON_BOMB = 2 };
 constexpr int ENEMY_POOL = 1024;
 constexpr int SHOT_POOL = 256;
 constexpr int EXPLOSION_POOL = 256;
-
-// Objects of media/kelmdata.dat, addressed by their index in the loaded array.
-enum {
-    OBJ_DOOR_ARCH = 0,
-    OBJ_WALKER_WALK = 1,    // 1..4
-    OBJ_WALKER_HIT = 5,     // 5..8
-    OBJ_CLOUD = 9,
-    OBJ_BOMB = 10,
-    OBJ_POINTER = 11,
-    OBJ_EXPLOSION = 12,     // 12..15
-    OBJ_BLAST_SOUND = 16,
-    OBJ_ROUTE_MAP = 17,
-    OBJ_PALETTE = 18,
-    OBJ_SCENE = 19,
-    OBJ_GROUND_MAP = 20,
-    OBJ_TEXT_FONT = 23,
-    OBJ_BOMB_ICON_DIM = 24,
-    OBJ_BOMB_ICON_LIT = 25,
-    OBJ_BOMB_SOUND = 26,
-    OBJ_MUSIC = 27,
-    OBJ_DOORWAY = 28,
-    OBJ_OUTLINE_FONT = 29,
-    OBJ_PLAYER = 30,
-    OBJ_ARROW_ICON_DIM = 33,
-    OBJ_ARROW_ICON_LIT = 34,
-    OBJ_ARROW_SOUND = 35,
-    OBJ_DEATH_SOUND = 36,
-    OBJ_WALKER_SOUND = 37,
-    OBJ_ENEMY_DYING = 38,   // 38..41; 38 is also the airborne pose
-    OBJ_ENEMY_WALK = 42,    // 42..73: 4 frames for each of the 8 headings
-    OBJ_COUNT = 74,
-};
-
-// Palette indices the game draws with by number.
-enum {
-    COLOR_LIGHT = 1,      // text, dialog boxes, flying arrows
-    COLOR_DARK = 4,       // text outline, box borders, landed arrows
-    COLOR_AIM = 7,        // aim-zone frame
-    COLOR_SKY = 39,
-    COLOR_RIPPLE = 107,   // water line under a wading attacker
-    COLOR_SHADOW = 118,   // shadow of an airborne attacker
-};
 
 struct Enemy {
     double x;             // foot point
@@ -136,7 +95,7 @@ struct World {
     int32_t switch_cooldown = 0;
     int32_t arrow_cooldown = 0;
     int32_t bomb_cooldown = 0;
-    int32_t wall_y[320] = {};              // wall-top row per column, -1 where there is none
+    int32_t wall_y[FIELD_W] = {};              // wall-top row per column, -1 where there is none
     double wall_min_x = 0.0;
     double wall_max_x = 0.0;
     int32_t aim_bottom = 0;
@@ -207,4 +166,7 @@ BITMAP* obj_bitmap(int index);
 int to_pixel(double v);
 
 // True when left <= x <= right and top <= y <= bottom.
-bool in_rect(double left, double top, double right, double bottom, double x, double y);
+inline bool in_rect(double left, double top, double right, double bottom, double x, double y)
+{
+    return left <= x && x <= right && top <= y && y <= bottom;
+}

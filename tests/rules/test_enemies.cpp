@@ -184,11 +184,6 @@ TEST_F(EnemiesTest, UnsupportedRouteValuesMakeNoMoveAndNoPicture)
         EXPECT_EQ(e.state, ENEMY_WALKING);
         EXPECT_EQ(world.door_strength, 10);
         EXPECT_FALSE(world.game_over);
-        clear_to_color(world.back_buffer, 0);
-        draw_enemy(0);
-        e.inside = true;
-        draw_inside_enemy(0);
-        EXPECT_TRUE(buffer_empty());
     }
 }
 
@@ -332,96 +327,5 @@ TEST_F(EnemiesTest, FreeSlotIsLeftAlone)
     EXPECT_EQ(e.frame, 3);
     EXPECT_DOUBLE_EQ(e.y, 200.0);
     EXPECT_EQ(world.score, 0);
-    draw_enemy(0);
-    draw_inside_enemy(0);
-    EXPECT_TRUE(buffer_empty());
 }
 
-TEST_F(EnemiesTest, EachStateIsDrawnWithItsPictureAndPlacement)
-{
-    struct Case {
-        const char* name;
-        int state;
-        bool wading, inside;
-        int dir, frame;
-        double lift;
-        int picture;    // -1: nothing from draw_enemy
-        bool sunk;      // wading placement with the ripple
-    };
-    const Case cases[] = {
-        {"walking", ENEMY_WALKING, false, false, 3, 2, 0, OBJ_ENEMY_WALK + 14, false},
-        {"wading", ENEMY_WALKING, true, false, 7, 1, 0, OBJ_ENEMY_WALK + 29, true},
-        {"at the door faces north", ENEMY_AT_DOOR, false, false, 3, 3, 0, OBJ_ENEMY_WALK + 27, false},
-        {"dying", ENEMY_DYING, false, false, 3, 2, 0, OBJ_ENEMY_DYING + 2, false},
-        {"dying in the water", ENEMY_DYING, true, false, 3, 1, 0, OBJ_ENEMY_DYING + 1, true},
-        {"inside", ENEMY_WALKING, false, true, 0, 0, 0, -1, false},
-    };
-    for (const Case& c : cases) {
-        fresh();
-        SCOPED_TRACE(c.name);
-        Enemy& e = put_enemy(4, 120.5, 180.75, c.state);
-        e.wading = c.wading;
-        e.inside = c.inside;
-        e.dir = c.dir;
-        e.frame = c.frame;
-        e.lift = c.lift;
-        draw_enemy(4);
-        if (c.picture < 0) {
-            EXPECT_TRUE(buffer_empty());
-            continue;
-        }
-        BITMAP* pic = obj_bitmap(c.picture);
-        BITMAP* expected = create_bitmap_ex(8, 320, 240);
-        clear_to_color(expected, 0);
-        if (c.sunk) {
-            masked_blit(pic, expected, 0, 0, 120 - pic->w / 2, 180 - pic->h + 12, pic->w, pic->h - 10);
-            hline(expected, 115, 182, 125, COLOR_RIPPLE);
-        } else {
-            masked_blit(pic, expected, 0, 0, 120 - pic->w / 2, 180 - pic->h, pic->w, pic->h);
-        }
-        EXPECT_TRUE(buffer_equals(expected));
-        destroy_bitmap(expected);
-    }
-}
-
-TEST_F(EnemiesTest, AirborneAttackerIsDrawnRaisedOverItsShadow)
-{
-    for (int state : {ENEMY_RISING, ENEMY_FLYING, ENEMY_FALLING}) {
-        fresh();
-        Enemy& e = put_enemy(1, 60.25, 170.5, state);
-        e.lift = 7.5;
-        e.wading = true;   // ignored in the air
-        draw_enemy(1);
-        BITMAP* pic = obj_bitmap(OBJ_ENEMY_DYING);
-        EXPECT_EQ(getpixel(world.back_buffer, 60, 170), COLOR_SHADOW) << state;
-        EXPECT_EQ(getpixel(world.back_buffer, 62, 170), COLOR_SHADOW) << state;
-        // The picture's own pixels lie 7 rows above where it would stand.
-        for (int y = 0; y < pic->h; y++)
-            for (int x = 0; x < pic->w; x++) {
-                int c = getpixel(pic, x, y);
-                if (c != 0) {
-                    ASSERT_EQ(getpixel(world.back_buffer, 60 - pic->w / 2 + x, 170 - pic->h - 7 + y), c)
-                        << state << " at " << x << "," << y;
-                }
-            }
-    }
-}
-
-TEST_F(EnemiesTest, AttackersInsideAreDrawnOnlyByTheInsidePass)
-{
-    Enemy& e = put_enemy(8, 200.0, 125.0, ENEMY_AT_DOOR);
-    e.inside = true;
-    e.wading = true;
-    e.dir = 0;
-    e.frame = 1;
-    draw_enemy(8);
-    EXPECT_TRUE(buffer_empty());
-    draw_inside_enemy(8);
-    BITMAP* pic = obj_bitmap(OBJ_ENEMY_WALK + 1);   // its own heading, full height
-    EXPECT_TRUE(buffer_shows_only(pic, 200 - pic->w / 2, 125 - pic->h));
-
-    clear_to_color(world.back_buffer, 0);
-    e.inside = false;
-    draw_inside_enemy(8);
-    EXPECT_TRUE(buffer_empty());
-}

@@ -121,37 +121,3 @@ TEST_F(WalkerTest, CloudRestartsOnlyPastItsWidthBeyondTheField)
     }
 }
 
-TEST_F(WalkerTest, WalkerPictureFollowsHitAndFrameAndIsMirroredWalkingLeft)
-{
-    struct Case {
-        int hit, frame, dir;
-        int picture;
-    };
-    const Case cases[] = {
-        {0, 0, 0, OBJ_WALKER_WALK},
-        {0, 3, 1, OBJ_WALKER_WALK + 3},
-        {1, 2, 0, OBJ_WALKER_HIT + 2},
-        {1, 1, 1, OBJ_WALKER_HIT + 1},
-    };
-    for (const Case& c : cases) {
-        fresh();
-        world.walker_x = 150.75;
-        world.walker_hit = c.hit;
-        world.walker_frame = c.frame;
-        world.walker_dir = c.dir;
-        draw_walker();
-        BITMAP* pic = obj_bitmap(c.picture);
-        int left = 150 - pic->w / 2;
-        int top = 224 - pic->h;
-        int wrong = 0;
-        for (int y = 0; y < pic->h; y++)
-            for (int x = 0; x < pic->w; x++) {
-                int sx = c.dir == 0 ? x : pic->w - 1 - x;
-                int want = getpixel(pic, sx, y);
-                int got = getpixel(world.back_buffer, left + x, top + y);
-                wrong += want != 0 && got != want;
-                wrong += want == 0 && got != 0;
-            }
-        EXPECT_EQ(wrong, 0) << "hit " << c.hit << " frame " << c.frame << " dir " << c.dir;
-    }
-}

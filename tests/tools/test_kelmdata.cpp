@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "layout.h"
+#include "castle.h"
 #include "palette.h"
 #include "rules/world.h"
 #include "support.h"

@@ -6,21 +6,12 @@
 #include <queue>
 #include <vector>
 
-#include "layout.h"
+#include "castle.h"
 #include "terrain.h"
 
 namespace {
 
-const int DX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-const int DY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 const double UNREACHED = 1e30;
-
-// Game speeds, pixels per tick, by ground.
-const double SPEED_PLAIN = 0.5;
-const double SPEED_SLOW = 0.125;
-const double SPEED_SLOWER = 0.0625;
-const double SPEED_WATER = 0.03175;
-const double WATER_DRIFT = 0.0625;
 
 // How much an attacker would rather walk a road than the grass beside it. Moderate, so
 // that it cuts across the grass at a slant toward the road it will follow, the way a
@@ -69,8 +60,8 @@ uint8_t ground_code(uint8_t kind)
 // carries every step east, so there every heading can end in the pixel to the east.
 int exits(bool water, int d, int out_dx[3], int out_dy[3])
 {
-    int sx = water ? 1 : DX[d];
-    int sy = DY[d];
+    int sx = water ? 1 : HEADING_DX[d];
+    int sy = HEADING_DY[d];
     if (sx != 0 && sy != 0) {
         out_dx[0] = sx, out_dy[0] = 0;
         out_dx[1] = 0, out_dy[1] = sy;
@@ -85,7 +76,7 @@ int exits(bool water, int d, int out_dx[3], int out_dy[3])
 // the ground.
 double step_cost(uint8_t kind, int d)
 {
-    bool diagonal = DX[d] != 0 && DY[d] != 0;
+    bool diagonal = HEADING_DX[d] != 0 && HEADING_DY[d] != 0;
     double ticks;
     switch (ground_code(kind)) {
     case GROUND_SLOW:
@@ -95,7 +86,7 @@ double step_cost(uint8_t kind, int d)
         ticks = 1.0 / SPEED_SLOWER;
         break;
     case GROUND_WATER:
-        ticks = DY[d] != 0 ? 1.0 / SPEED_WATER : 1.0 / (DX[d] * SPEED_WATER + WATER_DRIFT);
+        ticks = HEADING_DY[d] != 0 ? 1.0 / SPEED_WATER : 1.0 / (HEADING_DX[d] * SPEED_WATER + WATER_DRIFT);
         return ticks * ROUGH_DISLIKE;
     default:
         ticks = 1.0 / SPEED_PLAIN;
@@ -249,15 +240,15 @@ void fill_routes(const Picture& terrain, const std::vector<bool>& walkable, cons
                     // in water, which carries the attacker wherever, from the farthest
                     // it may end in. Never below the cost being settled now, so the
                     // search still settles pixels in order.
-                    double from = water ? c : cost[size_t(qy + DY[d]) * FIELD_W + qx + DX[d]];
+                    double from = water ? c : cost[size_t(qy + HEADING_DY[d]) * FIELD_W + qx + HEADING_DX[d]];
                     double through = std::max(c, from + step_cost(terrain.at(qx, qy), d));
                     bool better = through < cost[q] - SAME_COST;
                     if (!better && through <= cost[q] + SAME_COST && !water) {
                         // As short as the heading found before: keep on in the heading
                         // of the pixel ahead, so walks over open ground are a few long
                         // legs rather than a staircase.
-                        int ahead = route.at(qx + DX[d], qy + DY[d]);
-                        int held = route.at(qx + DX[route.at(qx, qy)], qy + DY[route.at(qx, qy)]);
+                        int ahead = route.at(qx + HEADING_DX[d], qy + HEADING_DY[d]);
+                        int held = route.at(qx + HEADING_DX[route.at(qx, qy)], qy + HEADING_DY[route.at(qx, qy)]);
                         better = ahead == d && held != route.at(qx, qy);
                     }
                     if (better) {
@@ -282,7 +273,7 @@ Picture make_ground_map(const Picture& terrain)
     for (int x = WALL_LEFT; x <= WALL_RIGHT; x++)
         g.at(x, WALK_ROW) = GROUND_WALL_TOP;
     for (int x = FAST_LEFT; x <= FAST_RIGHT; x++)
-        g.at(x, 0) = GROUND_SLOW;
+        g.at(x, FAST_STRETCH_ROW) = GROUND_FAST_STRETCH;
     return g;
 }
 

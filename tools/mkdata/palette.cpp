@@ -35,17 +35,17 @@ Palette make_palette()
 {
     Palette pal;
     // Unused entries stay black; none of the pictures uses them.
-    set(pal, PAL_CLEAR, {0, 0, 0});
-    set(pal, PAL_LIGHT, {63, 61, 52});
+    set(pal, COLOR_CLEAR, {0, 0, 0});
+    set(pal, COLOR_LIGHT, {63, 61, 52});
     set(pal, 2, {48, 46, 40});
     set(pal, 3, {20, 18, 22});
-    set(pal, PAL_DARK, {6, 4, 9});
+    set(pal, COLOR_DARK, {6, 4, 9});
     set(pal, 5, {12, 10, 14});
     set(pal, 6, {63, 63, 63});
-    set(pal, PAL_AIM, {63, 58, 6});
-    set(pal, PAL_SKY, {29, 43, 61});
-    set(pal, PAL_RIPPLE, {44, 58, 63});
-    set(pal, PAL_SHADOW, {4, 7, 3});
+    set(pal, COLOR_AIM, {63, 58, 6});
+    set(pal, COLOR_SKY, {29, 43, 61});
+    set(pal, COLOR_RIPPLE, {44, 58, 63});
+    set(pal, COLOR_SHADOW, {4, 7, 3});
 
     ramp(pal, STONE, {9, 9, 15}, {29, 29, 33}, {56, 54, 48});
     ramp(pal, GRASS, {5, 14, 6}, {17, 33, 10}, {40, 52, 18});

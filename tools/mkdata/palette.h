@@ -4,16 +4,10 @@
 
 #include <cstdint>
 
+#include "layout/layout.h"
 #include "objects.h"
 
-// Drawn by number in the game.
-constexpr uint8_t PAL_CLEAR = 0;     // see-through in every picture
-constexpr uint8_t PAL_LIGHT = 1;     // text, dialog boxes, flying arrows
-constexpr uint8_t PAL_DARK = 4;      // text outline, box borders, landed arrows
-constexpr uint8_t PAL_AIM = 7;       // aim-zone frame, on grass and earth alike
-constexpr uint8_t PAL_SKY = 39;
-constexpr uint8_t PAL_RIPPLE = 107;  // water line under a wading attacker
-constexpr uint8_t PAL_SHADOW = 118;  // under an attacker flung into the air
+// The indices the game draws with by number (COLOR_*) are the game's layout's.
 
 // A ramp of shades from dark (0) to light (n-1): index = base + shade.
 struct Ramp {

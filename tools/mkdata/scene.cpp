@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "canvas.h"
-#include "layout.h"
+#include "castle.h"
 #include "palette.h"
 #include "terrain.h"
 
@@ -219,7 +219,7 @@ void paint_flowers(Picture& p, const Picture& terrain)
                 continue;
             int n = hash_pick(x, y, 24, 700);
             if (n < 3)
-                p.at(x, y) = n == 0 ? GOLD(7) : n == 1 ? PAL_LIGHT : PURPLE(6);
+                p.at(x, y) = n == 0 ? GOLD(7) : n == 1 ? COLOR_LIGHT : PURPLE(6);
             else if (n == 3 && x + 1 < FIELD_W && terrain.at(x + 1, y) == T_GRASS) {
                 p.at(x, y) = GREY(11);
                 p.at(x + 1, y) = GREY(7);

@@ -238,8 +238,8 @@ Picture make_enemy_dying(int frame)
         leg(p, 9, 16, 11, FOOT - 2, true, false);
         torso(p, 5, 11, 8, 8);
         head(p, FRONT, 8, 0);
-        plot(p, 7, 4, PAL_LIGHT);   // eyes wide
-        plot(p, 9, 4, PAL_LIGHT);
+        plot(p, 7, 4, COLOR_LIGHT);   // eyes wide
+        plot(p, 9, 4, COLOR_LIGHT);
         draw_line(p, 4, 9, 1, 3, TUNIC(5));
         draw_line(p, 12, 9, 14, 3, TUNIC(2));
         plot(p, 1, 2, SKIN(5));
@@ -368,7 +368,7 @@ Picture make_walker_hit(int frame)
                                 {{2, 1}, {15, 1}, {9, 0}}};
     for (int i = 0; i < 3; i++) {
         int x = coins[frame & 3][i][0], y = coins[frame & 3][i][1];
-        plot(p, x, y, frame < 2 ? GOLD(7) : PAL_LIGHT);   // coins, then stars
+        plot(p, x, y, frame < 2 ? GOLD(7) : COLOR_LIGHT);   // coins, then stars
         if (frame >= 2) {
             plot(p, x - 1, y + 1, GOLD(7));
             plot(p, x + 1, y + 1, GOLD(7));
@@ -401,7 +401,7 @@ Picture make_player()
     plot(p, 6, 2, BLUE(6));
     // Quiver over the shoulder, arms and the bow.
     fill_rect(p, 3, 6, 4, 12, WOOD(4));
-    plot(p, 3, 5, PAL_LIGHT);
+    plot(p, 3, 5, COLOR_LIGHT);
     plot(p, 4, 4, RED(6));
     fill_rect(p, 4, 10, 4, 14, BLUE(5));
     plot(p, 4, 15, SKIN(5));
@@ -411,7 +411,7 @@ Picture make_player()
         int bend = y < 9 || y > 17 ? 0 : 1;
         plot(p, 13 + bend, y, WOOD(8));
     }
-    draw_line(p, 13, 6, 13, 20, PAL_LIGHT);   // the string
+    draw_line(p, 13, 6, 13, 20, COLOR_LIGHT);   // the string
     outline(p, INK);
     return p;
 }
@@ -509,14 +509,14 @@ Picture make_pointer()
         for (int x = 0; x < POINTER_SIZE; x++) {
             double d = std::hypot(x - c, y - c);
             if (d >= 7.5 && d < 8.6)
-                p.at(x, y) = PAL_LIGHT;
+                p.at(x, y) = COLOR_LIGHT;
         }
     for (int k = 3; k <= 11; k++)
         if (k < 6 || k > 9) {
-            plot(p, c, c - k - 1, PAL_LIGHT);
-            plot(p, c, c + k + 1, PAL_LIGHT);
-            plot(p, c - k - 1, c, PAL_LIGHT);
-            plot(p, c + k + 1, c, PAL_LIGHT);
+            plot(p, c, c - k - 1, COLOR_LIGHT);
+            plot(p, c, c + k + 1, COLOR_LIGHT);
+            plot(p, c - k - 1, c, COLOR_LIGHT);
+            plot(p, c + k + 1, c, COLOR_LIGHT);
         }
     plot(p, c, c, FIRE(13));
     outline(p, INK);

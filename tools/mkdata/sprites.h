@@ -2,13 +2,13 @@
 // cloud, the pointer and the weapon icons.
 #pragma once
 
+#include "layout/layout.h"
 #include "objects.h"
 
 constexpr int ENEMY_W = 16;
 constexpr int ENEMY_H = 24;
-constexpr int POINTER_SIZE = 27;
-constexpr int POINTER_FOCUS = 13;
-constexpr int ICON_SIZE = 32;
+// The crosshair is a square with its hot spot, POINTER_FOCUS, in the middle.
+constexpr int POINTER_SIZE = 2 * POINTER_FOCUS + 1;
 
 Picture make_enemy_walk(int heading, int frame);   // heading 0..7 (0 east, clockwise), frame 0..3
 Picture make_enemy_dying(int frame);               // frame 0 is also the pose in the air

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "canvas.h"
-#include "layout.h"
+#include "castle.h"
 
 namespace {
 

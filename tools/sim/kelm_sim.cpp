@@ -15,6 +15,7 @@
 
 #include "frame/loop.h"
 #include "frame/startup.h"
+#include "present/dialog.h"
 #include "present/frame.h"
 #include "present/sound.h"
 #include "rules/difficulty.h"

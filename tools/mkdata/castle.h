@@ -1,13 +1,15 @@
-// Where things are: every coordinate that the game, the maps and the pictures must
-// agree on. Field pixels, x to the right, y downward.
+// Where the castle's parts are drawn and painted into the maps: the picture and the
+// ground map are made from these, so they agree. What the game itself relies on
+// (the field, the door, the treasury, the wall's foot...) is in the game's layout.
+// Field pixels, x to the right, y downward.
 #pragma once
 
-constexpr int FIELD_W = 320;
-constexpr int FIELD_H = 240;
+#include "layout/layout.h"
 
 // The wall walk. The defender's feet stand on the row above WALK_ROW, which is the
 // ground map's code-5 row in every column from WALL_LEFT to WALL_RIGHT.
 constexpr int WALK_ROW = 66;
+static_assert(WALK_ROW <= WALL_SCAN_LAST_ROW, "the game looks for the wall top no lower than this");
 constexpr int WALL_LEFT = 18;
 constexpr int WALL_RIGHT = 301;
 // The smooth planked stretch over the gatehouse, where the defender walks faster.
@@ -25,15 +27,6 @@ constexpr int TOWER_TOP = 38;
 constexpr int LEFT_TOWER_RIGHT = WALL_LEFT - 1;
 constexpr int RIGHT_TOWER_LEFT = WALL_RIGHT + 1;
 
-// The wall's foot: the field begins on this row, which flung attackers can land on.
-constexpr int WALL_FOOT = 134;
-
-// Attackers batter the door while their feet are in this rectangle (inclusive).
-constexpr int DOOR_LEFT = 148;
-constexpr int DOOR_TOP = 111;
-constexpr int DOOR_RIGHT = 179;
-constexpr int DOOR_BOTTOM = 134;
-
 // The gate: a round-arched opening, and the two pictures the game lays over it once
 // the door is broken: the doorway under the attackers going in, and the arch with the
 // masonry in front of the hall over them.
@@ -42,12 +35,8 @@ constexpr int GATE_RIGHT = 175;     // last open column
 constexpr int GATE_SPRING = 120;    // row where the round arch springs from the jambs
 constexpr int GATE_BOTTOM = 133;    // threshold row
 constexpr int GATE_RING = 4;        // thickness of the arch stones
-constexpr int DOORWAY_X = 146;
-constexpr int DOORWAY_Y = 107;
 constexpr int DOORWAY_W = 36;
 constexpr int DOORWAY_H = 28;
-constexpr int ARCH_X = 149;
-constexpr int ARCH_Y = 105;
 
 // Inside: the gate passage turns east into a vaulted hall behind an arcade, which
 // leads to the treasury door an attacker must reach to end the game.
@@ -60,10 +49,6 @@ constexpr int PIER_W = 4;
 constexpr int BAY_W = 21;
 constexpr int ARCADE_SPRING = 108;    // row where the arcade's arches spring
 constexpr int HALL_RIGHT = ARCADE_LEFT + ARCADE_BAYS * (PIER_W + BAY_W) + PIER_W - 1;
-constexpr int TARGET_LEFT = 270;
-constexpr int TARGET_TOP = 122;
-constexpr int TARGET_RIGHT = 281;
-constexpr int TARGET_BOTTOM = 133;
 constexpr int TREASURY_LEFT = 267;
 constexpr int TREASURY_RIGHT = 284;
 

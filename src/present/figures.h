@@ -1,0 +1,21 @@
+// Drawing what stands and moves on the field: the defender, the attackers, the
+// bonus walker, shots and explosions, each into the back buffer from the World.
+#pragma once
+
+struct BITMAP;
+
+// Draws a whole picture into the back buffer standing with its bottom centre on
+// the pixel (px, py), as every figure of the field is placed.
+void blit_standing(BITMAP* pic, int px, int py);
+
+// The defender on the wall row of its column, centred on it (the dialog and the frame).
+void draw_defender();
+
+// An attacker outside the castle, and one that has gone in through the broken door;
+// each draws nothing for a slot it has nothing to draw for.
+void draw_enemy(int index);
+void draw_inside_enemy(int index);
+
+void draw_walker();
+void draw_shot(int i);
+void draw_explosion(int i);
