@@ -146,7 +146,7 @@ void finish_startup()
     bind_resources();
     scan_wall();
     update_aim_zone();
-    prepare_backdrop();
+    prepare_drawing();
 }
 
 int init_game()
@@ -192,7 +192,7 @@ int game_main()
 
     sound_stop_music();
     show_mouse(nullptr);
-    release_backdrop();
+    release_drawing();
     if (world.back_buffer)
         destroy_bitmap(world.back_buffer);
     world.back_buffer = nullptr;

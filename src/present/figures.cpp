@@ -1,5 +1,6 @@
 #include "present/figures.h"
 
+#include "present/sprites.h"
 #include "rules/enemies.h"
 #include "rules/shots.h"
 #include "rules/world.h"
@@ -8,38 +9,46 @@
 constexpr int WADE_SINK = 12;
 constexpr int WADE_CUT = 10;
 
-void blit_standing(BITMAP* pic, int px, int py)
+void draw_standing(int obj, int px, int py)
 {
-    masked_blit(pic, world.back_buffer, 0, 0, px - pic->w / 2, py - pic->h, pic->w, pic->h);
+    BITMAP* pic = obj_bitmap(obj);
+    draw_object(obj, px - pic->w / 2, py - pic->h);
 }
 
 void draw_defender()
 {
-    BITMAP* player = world.player_pic;
-    masked_blit(player, world.back_buffer, 0, 0, to_pixel(world.player_x) - player->w / 2,
-                defender_wall_y() - player->h, player->w, player->h);
+    BITMAP* player = obj_bitmap(OBJ_PLAYER);
+    draw_object(OBJ_PLAYER, to_pixel(world.player_x) - player->w / 2, defender_wall_y() - player->h);
 }
 
-// The walking picture of a heading and frame, or null for values that have none.
-static BITMAP* walking_picture(int heading, int frame)
+// The walking picture of a heading and frame, or -1 for values that have none.
+static int walking_picture(int heading, int frame)
 {
     if (heading < 0 || heading >= HEADING_COUNT || frame < 0 || frame > 3)
-        return nullptr;
-    return obj_bitmap(OBJ_ENEMY_WALK + 4 * heading + frame);
+        return -1;
+    return OBJ_ENEMY_WALK + 4 * heading + frame;
 }
 
-// Up to its knees in water: sunk, with its bottom cut off, and the ripple line
-// under what shows.
-static void blit_on_ground(BITMAP* pic, const Enemy& e)
+// Up to its knees in water: sunk, with its bottom rows cut off, and the ripple
+// line under what shows.
+static void draw_on_ground(int obj, const Enemy& e)
 {
     int px = to_pixel(e.x);
     int py = to_pixel(e.y);
     if (!e.wading) {
-        blit_standing(pic, px, py);
+        draw_standing(obj, px, py);
         return;
     }
-    masked_blit(pic, world.back_buffer, 0, 0, px - pic->w / 2, py - pic->h + WADE_SINK, pic->w, pic->h - WADE_CUT);
-    hline(world.back_buffer, px - 5, py + 2, px + 5, COLOR_RIPPLE);
+    BITMAP* bb = world.back_buffer;
+    BITMAP* pic = obj_bitmap(obj);
+    int top = py - pic->h + WADE_SINK;
+    int shown = pic->h - WADE_CUT;
+    if (shown > 0 && top + shown > 0) {
+        set_clip_rect(bb, 0, 0, FIELD_W - 1, MIN(top + shown, FIELD_H) - 1);
+        draw_object(obj, px - pic->w / 2, top);
+        set_clip_rect(bb, 0, 0, FIELD_W - 1, FIELD_H - 1);
+    }
+    hline(bb, px - 5, py + 2, px + 5, COLOR_RIPPLE);
 }
 
 void draw_enemy(int index)
@@ -47,11 +56,11 @@ void draw_enemy(int index)
     const Enemy& e = world.enemies[index];
     if (e.state == ENEMY_FREE || e.inside)
         return;
-    BITMAP* pic = nullptr;
+    int pic = -1;
     switch (e.state) {
     case ENEMY_DYING:
         if (e.frame >= 0 && e.frame <= 3)
-            pic = obj_bitmap(OBJ_ENEMY_DYING + e.frame);
+            pic = OBJ_ENEMY_DYING + e.frame;
         break;
     case ENEMY_RISING:
     case ENEMY_FLYING:
@@ -60,7 +69,7 @@ void draw_enemy(int index)
         int px = to_pixel(e.x);
         int py = to_pixel(e.y);
         circlefill(world.back_buffer, px, py, 2, COLOR_SHADOW);
-        blit_standing(obj_bitmap(OBJ_ENEMY_DYING), px, py - to_pixel(e.lift));
+        draw_standing(OBJ_ENEMY_DYING, px, py - to_pixel(e.lift));
         return;
     }
     case ENEMY_WALKING:
@@ -73,8 +82,8 @@ void draw_enemy(int index)
     default:
         break;
     }
-    if (pic)
-        blit_on_ground(pic, e);
+    if (pic >= 0)
+        draw_on_ground(pic, e);
 }
 
 void draw_inside_enemy(int index)
@@ -82,21 +91,21 @@ void draw_inside_enemy(int index)
     const Enemy& e = world.enemies[index];
     if (e.state == ENEMY_FREE || !e.inside)
         return;
-    BITMAP* pic = walking_picture(e.dir, e.frame);
-    if (pic)
-        blit_standing(pic, to_pixel(e.x), to_pixel(e.y));
+    int pic = walking_picture(e.dir, e.frame);
+    if (pic >= 0)
+        draw_standing(pic, to_pixel(e.x), to_pixel(e.y));
 }
 
 void draw_walker()
 {
     if (world.walker_frame < 0 || world.walker_frame > 3)
         return;
-    int first = world.walker_hit ? OBJ_WALKER_HIT : OBJ_WALKER_WALK;
-    BITMAP* pic = obj_bitmap(first + world.walker_frame);
+    int obj = (world.walker_hit ? OBJ_WALKER_HIT : OBJ_WALKER_WALK) + world.walker_frame;
     if (world.walker_dir == 0) {
-        blit_standing(pic, to_pixel(world.walker_x), to_pixel(world.walker_y));
+        draw_standing(obj, to_pixel(world.walker_x), to_pixel(world.walker_y));
         return;
     }
+    BITMAP* pic = obj_bitmap(obj);
     // Walking left it is mirrored, in the same place.
     draw_sprite_h_flip(world.back_buffer, pic, to_pixel(world.walker_x) - pic->w / 2,
                        to_pixel(world.walker_y) - pic->h);
@@ -108,7 +117,7 @@ void draw_shot(int i)
     if (s.state == SHOT_FREE)
         return;
     if (s.type == WEAPON_BOMB) {
-        blit_standing(obj_bitmap(OBJ_BOMB), to_pixel(s.x), to_pixel(s.y));
+        draw_standing(OBJ_BOMB, to_pixel(s.x), to_pixel(s.y));
         return;
     }
     int px = to_pixel(s.x);
@@ -125,5 +134,5 @@ void draw_explosion(int i)
     // Only frames that have a picture are drawn; a hand-set frame elsewhere shows nothing.
     if (e.state == EXPLOSION_FREE || e.frame < 0 || e.frame >= EXPLOSION_FRAMES)
         return;
-    blit_standing(obj_bitmap(OBJ_EXPLOSION + e.frame), to_pixel(e.x), to_pixel(e.y));
+    draw_standing(OBJ_EXPLOSION + e.frame, to_pixel(e.x), to_pixel(e.y));
 }

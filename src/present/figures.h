@@ -2,11 +2,9 @@
 // bonus walker, shots and explosions, each into the back buffer from the World.
 #pragma once
 
-struct BITMAP;
-
-// Draws a whole picture into the back buffer standing with its bottom centre on
-// the pixel (px, py), as every figure of the field is placed.
-void blit_standing(BITMAP* pic, int px, int py);
+// Draws picture object `obj` whole into the back buffer, standing with its bottom
+// centre on the pixel (px, py), as every figure of the field is placed.
+void draw_standing(int obj, int px, int py);
 
 // The defender on the wall row of its column, centred on it (the dialog and the frame).
 void draw_defender();

@@ -3,14 +3,20 @@
 #include <cstdio>
 
 #include "present/figures.h"
+#include "present/sprites.h"
 #include "present/text.h"
 #include "rules/world.h"
 
 // The sky with the scene over it never changes, so it is composed once and every
-// frame starts from a copy of it. Only the cloud and the defender, which move under
-// the scene, are laid in again, each where it lies.
+// frame starts from a copy of it. The cloud and the defender, which move under the
+// scene, are then drawn over that copy, and the scene's own pixels put back over
+// them where the scene has any.
 static BITMAP* backdrop = nullptr;
 static BITMAP* backdrop_scene = nullptr;   // the scene picture the backdrop was made of
+// The first and last column of every row where the scene is not see-through
+// (first > last for a row that is see-through all along).
+static int scene_first[FIELD_H];
+static int scene_last[FIELD_H];
 
 // Live slots of the pools, in slot order, gathered once per frame so that the
 // drawing passes visit only slots that hold something.
@@ -18,11 +24,8 @@ static int live_enemies[ENEMY_POOL];
 static int live_shots[SHOT_POOL];
 static int live_explosions[EXPLOSION_POOL];
 
-static void draw_cloud()
-{
-    BITMAP* cloud = world.cloud_pic;
-    masked_blit(cloud, world.back_buffer, 0, 0, to_pixel(world.cloud_x) - cloud->w, world.cloud_y, cloud->w, cloud->h);
-}
+// The texts of the HUD, in the order they are drawn.
+enum { HUD_SCORE, HUD_DOOR, HUD_ARROWS, HUD_BOMBS };
 
 void prepare_backdrop()
 {
@@ -31,42 +34,67 @@ void prepare_backdrop()
     backdrop_scene = obj_bitmap(OBJ_SCENE);
     clear_to_color(backdrop, COLOR_SKY);
     masked_blit(backdrop_scene, backdrop, 0, 0, 0, 0, FIELD_W, FIELD_H);
+    for (int y = 0; y < FIELD_H; y++) {
+        scene_first[y] = FIELD_W;
+        scene_last[y] = -1;
+        for (int x = 0; y < backdrop_scene->h && x < MIN(backdrop_scene->w, FIELD_W); x++)
+            if (getpixel(backdrop_scene, x, y) != COLOR_CLEAR) {
+                scene_first[y] = MIN(scene_first[y], x);
+                scene_last[y] = x;
+            }
+    }
 }
 
-void release_backdrop()
+void prepare_drawing()
+{
+    prepare_backdrop();
+    prepare_sprites();
+    prepare_hud_texts();
+}
+
+void release_drawing()
 {
     if (backdrop)
         destroy_bitmap(backdrop);
     backdrop = nullptr;
     backdrop_scene = nullptr;
+    release_sprites();
+    release_hud_texts();
 }
 
-// Within the rectangle, the back of the picture as it is built up: sky, cloud,
-// defender, and the scene over them, clipped to the rectangle.
-static void relayer_under_scene(int x, int y, int w, int h)
+// Puts the scene's own pixels back over whatever was drawn in the rectangle, on
+// the rows where the scene has any there.
+static void restore_scene(int x, int y, int w, int h)
 {
-    BITMAP* bb = world.back_buffer;
-    int left = MAX(x, 0), top = MAX(y, 0);
-    int right = MIN(x + w, FIELD_W) - 1, bottom = MIN(y + h, FIELD_H) - 1;
+    int left = MAX(x, 0), right = MIN(x + w, FIELD_W) - 1;
+    int top = FIELD_H, bottom = -1;
+    for (int row = MAX(y, 0); row < MIN(y + h, FIELD_H); row++)
+        if (scene_first[row] <= right && scene_last[row] >= left) {
+            top = MIN(top, row);
+            bottom = row;
+        }
     if (left > right || top > bottom)
         return;
+    BITMAP* bb = world.back_buffer;
     set_clip_rect(bb, left, top, right, bottom);
-    rectfill(bb, left, top, right, bottom, COLOR_SKY);
-    draw_cloud();
-    draw_defender();
     masked_blit(backdrop_scene, bb, 0, 0, 0, 0, FIELD_W, FIELD_H);
     set_clip_rect(bb, 0, 0, FIELD_W - 1, FIELD_H - 1);
 }
 
+// Sky, cloud, defender and the scene over them, as if laid one over the other.
 static void draw_backdrop()
 {
     if (backdrop_scene != obj_bitmap(OBJ_SCENE))
         prepare_backdrop();
     blit(backdrop, world.back_buffer, 0, 0, 0, 0, FIELD_W, FIELD_H);
-    BITMAP* cloud = world.cloud_pic;
-    relayer_under_scene(to_pixel(world.cloud_x) - cloud->w, world.cloud_y, cloud->w, cloud->h);
-    BITMAP* player = world.player_pic;
-    relayer_under_scene(to_pixel(world.player_x) - player->w / 2, defender_wall_y() - player->h, player->w, player->h);
+
+    BITMAP* cloud = obj_bitmap(OBJ_CLOUD);
+    int cloud_left = to_pixel(world.cloud_x) - cloud->w;
+    draw_object(OBJ_CLOUD, cloud_left, world.cloud_y);
+    draw_defender();
+    restore_scene(cloud_left, world.cloud_y, cloud->w, cloud->h);
+    BITMAP* player = obj_bitmap(OBJ_PLAYER);
+    restore_scene(to_pixel(world.player_x) - player->w / 2, defender_wall_y() - player->h, player->w, player->h);
 }
 
 // The weapon icons along the top left, each with its ammunition centred under it.
@@ -75,21 +103,18 @@ constexpr int BOMB_ICON_X = 64;
 
 static void draw_hud()
 {
-    BITMAP* bb = world.back_buffer;
-    masked_blit(world.weapon == WEAPON_ARROW ? world.arrow_icon_lit : world.arrow_icon_dim, bb, 0, 0, ARROW_ICON_X, 0,
-                ICON_SIZE, ICON_SIZE);
-    masked_blit(world.weapon == WEAPON_BOMB ? world.bomb_icon_lit : world.bomb_icon_dim, bb, 0, 0, BOMB_ICON_X, 0,
-                ICON_SIZE, ICON_SIZE);
+    draw_object(world.weapon == WEAPON_ARROW ? OBJ_ARROW_ICON_LIT : OBJ_ARROW_ICON_DIM, ARROW_ICON_X, 0);
+    draw_object(world.weapon == WEAPON_BOMB ? OBJ_BOMB_ICON_LIT : OBJ_BOMB_ICON_DIM, BOMB_ICON_X, 0);
 
     char text[48];
     snprintf(text, sizeof text, "Score: %i", static_cast<int>(world.score));
-    text_right(310, 0, text);
+    hud_text(HUD_SCORE, TEXT_RIGHT, 310, 0, text);
     snprintf(text, sizeof text, "Doorstrength: %i", static_cast<int>(world.door_strength));
-    text_right(310, 12, text);
+    hud_text(HUD_DOOR, TEXT_RIGHT, 310, 12, text);
     snprintf(text, sizeof text, "%i", static_cast<int>(world.arrow_ammo));
-    text_centre(ARROW_ICON_X + ICON_SIZE / 2, ICON_SIZE, text);
+    hud_text(HUD_ARROWS, TEXT_CENTRE, ARROW_ICON_X + ICON_SIZE / 2, ICON_SIZE, text);
     snprintf(text, sizeof text, "%i", static_cast<int>(world.bomb_ammo));
-    text_centre(BOMB_ICON_X + ICON_SIZE / 2, ICON_SIZE, text);
+    hud_text(HUD_BOMBS, TEXT_CENTRE, BOMB_ICON_X + ICON_SIZE / 2, ICON_SIZE, text);
 }
 
 void compose_frame()
@@ -109,12 +134,10 @@ void compose_frame()
             live_explosions[explosions++] = i;
 
     if (world.door_strength == 0) {
-        BITMAP* doorway = world.doorway_pic;
-        masked_blit(doorway, bb, 0, 0, DOORWAY_X, DOORWAY_Y, doorway->w, doorway->h);
+        draw_object(OBJ_DOORWAY, DOORWAY_X, DOORWAY_Y);
         for (int k = 0; k < enemies; k++)
             draw_inside_enemy(live_enemies[k]);
-        BITMAP* arch = world.door_arch_pic;
-        masked_blit(arch, bb, 0, 0, ARCH_X, ARCH_Y, arch->w, arch->h);
+        draw_object(OBJ_DOOR_ARCH, ARCH_X, ARCH_Y);
     }
 
     draw_walker();
@@ -136,8 +159,7 @@ void compose_frame()
     // The pointer follows the mouse as it is now, whatever tick aimed last.
     int px, py;
     pointer_source(&px, &py);
-    BITMAP* pointer = obj_bitmap(OBJ_POINTER);
-    masked_blit(pointer, bb, 0, 0, px - POINTER_FOCUS, py - POINTER_FOCUS, pointer->w, pointer->h);
+    draw_object(OBJ_POINTER, px - POINTER_FOCUS, py - POINTER_FOCUS);
 
     if (world.game_over)
         text_centre(FIELD_W / 2, 120, "GAME OVER!");

@@ -1,11 +1,15 @@
 // Composing the picture of the game and showing it.
 #pragma once
 
-// Composes the sky with the scene over it, once, for every later frame to start
-// from. Start-up calls it once the resource file is bound; a frame made after the
-// scene picture has changed composes it again by itself.
+// Makes what every frame is drawn from, once the resource file is bound: the sky
+// with the scene over it, the pictures as run-length sprites, room for the HUD's
+// texts. Start-up calls it; a frame composed after the resource file has changed
+// makes them again by itself. release_drawing frees them at shutdown.
+void prepare_drawing();
+void release_drawing();
+
+// The sky with the scene over it, alone.
 void prepare_backdrop();
-void release_backdrop();
 
 // Composes the whole frame into the back buffer.
 void compose_frame();
