@@ -1,4 +1,5 @@
 // Blasts and arrows against attackers and the bonus walker, and what they score.
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -68,6 +69,38 @@ TEST_F(HitsTest, BlastKillsWithinThirtyTwoAndFlingsWithinFortyTwo)
         EXPECT_DOUBLE_EQ(e.push_dx, 0.25);
         EXPECT_DOUBLE_EQ(e.push_dy, -0.5);
         EXPECT_DOUBLE_EQ(e.lift, 9.0);
+    }
+}
+
+// The radii hold as the rounded square root has them: a squared distance one unit in
+// the last place above 32 * 32 (or 42 * 42) still has the root 32 (or 42), two
+// units above it does not.
+TEST_F(HitsTest, BlastRadiiHoldToTheLastPlaceOfTheRoot)
+{
+    const double ulp = std::ldexp(1.0, -42);   // of 1024 and of 1764 alike
+    struct Case {
+        double dx, dy;
+        double above;        // the squared distance above dx * dx, in units of the last place
+        int state_after;
+    };
+    const Case cases[] = {
+        {32, 0, 0, ENEMY_DYING},
+        {32, std::ldexp(1.0, -21), 1, ENEMY_DYING},
+        {32, std::ldexp(1.5, -21), 2, ENEMY_RISING},
+        {42, 0, 0, ENEMY_RISING},
+        {42, std::ldexp(1.0, -21), 1, ENEMY_RISING},
+        {42, std::ldexp(1.5, -21), 2, ENEMY_WALKING},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        walker_away();
+        SCOPED_TRACE(std::to_string(c.dx) + " and " + std::to_string(c.above) + " units");
+        Enemy& e = attacker(0, 100.0 + c.dx, 180.0 + c.dy);
+        double dx = e.x - 100.0, dy = e.y - 180.0;
+        ASSERT_EQ(dx * dx + dy * dy, c.dx * c.dx + c.above * ulp) << "the case lies where it says";
+        blast(5, 100.0, 180.0);
+        resolve_hits();
+        EXPECT_EQ(e.state, c.state_after);
     }
 }
 
