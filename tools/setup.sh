@@ -6,7 +6,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 shift || true
 
-packages="cmake g++ make pkg-config liballegro4-dev libgtest-dev"
+# The end-to-end tests run the game on a private X server (xvfb), drive it
+# (xdotool), read its window back (imagemagick's import) and see the library's
+# message box (x11-utils' xmessage, which the library itself starts).
+packages="cmake g++ make pkg-config liballegro4-dev libx11-dev libgtest-dev xvfb xdotool imagemagick x11-utils"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
