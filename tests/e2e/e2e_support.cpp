@@ -72,7 +72,7 @@ pid_t spawn(std::vector<std::string> argv, const std::string& dir, std::vector<s
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
         _exit(127);
-    int in = open("/dev/null", O_RDONLY);
+    int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     dup2(in, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
@@ -238,7 +238,7 @@ uint32_t screen_rgb(const RGB& entry)
     return wide(entry.r) << 16 | wide(entry.g) << 8 | wide(entry.b);
 }
 
-std::vector<std::string> sound_capture_env(const TempDir& dir, const std::string& capture)
+std::vector<std::string> program_env(const TempDir& dir, const std::string& capture)
 {
     // ALSA's file plugin in front of its null device; `plug` turns the
     // library's unsigned 16-bit into the signed 16-bit of a WAV file.
@@ -250,7 +250,12 @@ std::vector<std::string> sound_capture_env(const TempDir& dir, const std::string
     // to real time.
     std::ofstream(dir.file("allegro.cfg")) << "[sound]\ndigi_card = ALSA\nmidi_card = DIGI\nalsa_fragsize = 441\npatches = "
                                            << KELM_PATCHES << "\n";
-    return {"ALSA_CONFIG_PATH=" + dir.file("asound.conf"), "ALLEGRO=" + dir.path()};
+    // In the sanitizer build, the leak checker at the program's end is told of
+    // what the library keeps until then: the patch file its software synth
+    // opens on play_midi, and what its ALSA driver allocates on install_sound.
+    std::ofstream(dir.file("leaks.supp")) << "leak:play_midi\nleak:install_sound\n";
+    return {"ALSA_CONFIG_PATH=" + dir.file("asound.conf"), "ALLEGRO=" + dir.path(),
+            "LSAN_OPTIONS=suppressions=" + dir.file("leaks.supp") + ":fast_unwind_on_malloc=0"};
 }
 
 Game::Game(bool with_media)
@@ -259,7 +264,7 @@ Game::Game(bool with_media)
         return;
     if (with_media)
         std::filesystem::create_directory_symlink(std::string(KELM_BUILD_DIR) + "/media", dir_.file("media"));
-    std::vector<std::string> env = sound_capture_env(dir_, capture_path());
+    std::vector<std::string> env = program_env(dir_, capture_path());
     env.push_back("DISPLAY=" + server_.display());
     game_ = new Child({KELM_GAME}, dir_.path(), env, dir_.file("game.log"));
 }
@@ -298,6 +303,33 @@ unsigned long Game::window(double seconds)
             xdo({"windowfocus", "--sync", std::to_string(window_)});
     }
     return window_;
+}
+
+unsigned long Game::drawing_area()
+{
+    // xwininfo lists each child as "     0x200003 (has no name): ...".
+    std::istringstream out(run_command(
+        {"env", "DISPLAY=" + server_.display(), "xwininfo", "-children", "-id", std::to_string(window())}));
+    for (std::string line; std::getline(out, line);) {
+        size_t at = line.find_first_not_of(' ');
+        if (at != std::string::npos && line.compare(at, 2, "0x") == 0)
+            return std::strtoul(line.c_str() + at, nullptr, 16);
+    }
+    return 0;
+}
+
+std::pair<int, int> Game::pointer()
+{
+    // "X=320\nY=240\nSCREEN=0\nWINDOW=...\n"
+    std::istringstream out(run_command({"env", "DISPLAY=" + server_.display(), "xdotool", "getmouselocation", "--shell"}));
+    int x = -1, y = -1;
+    for (std::string line; std::getline(out, line);) {
+        if (line.compare(0, 2, "X=") == 0)
+            x = std::atoi(line.c_str() + 2);
+        if (line.compare(0, 2, "Y=") == 0)
+            y = std::atoi(line.c_str() + 2);
+    }
+    return {x, y};
 }
 
 unsigned long Game::find_window_of_class(const std::string& cls, double seconds)

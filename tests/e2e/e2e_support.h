@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A fresh folder under the system's temporary folder, removed with all it holds.
@@ -84,9 +85,10 @@ struct Picture {
     }
 };
 
-// Writes into `dir` the configuration that sends the library's sound to the
-// WAV file `capture`, and returns the environment that makes a program read it.
-std::vector<std::string> sound_capture_env(const TempDir& dir, const std::string& capture);
+// Writes into `dir` what a program under test reads: the configuration that
+// sends the library's sound to the WAV file `capture`, and the leak checker's
+// list of the library's own leaks; returns the environment that points at them.
+std::vector<std::string> program_env(const TempDir& dir, const std::string& capture);
 
 // The 8-bit colour of a palette entry (6 bits a channel) as the library's X
 // driver puts it on a 24-bit display.
@@ -109,6 +111,10 @@ public:
 
     // The game's window (0 until it is mapped), waited for up to `seconds`.
     unsigned long window(double seconds = 10.0);
+    // The window the library draws in, inside the game's window.
+    unsigned long drawing_area();
+    // Where the X pointer is, in window pixels (the window sits at the screen's corner).
+    std::pair<int, int> pointer();
     // A window of another program, by its class, waited for up to `seconds`.
     unsigned long find_window_of_class(const std::string& cls, double seconds);
     Picture capture();

@@ -112,22 +112,40 @@ std::vector<double> sample_at_rate(int obj, int rate, double seconds)
     return out;
 }
 
+// Every `k` values averaged into one: a quarter of the rate is plenty for
+// telling a bowstring from music, and quick to search.
+std::vector<double> every(const double* x, long n, int k)
+{
+    std::vector<double> out;
+    for (long i = 0; i + k <= n; i += k) {
+        double sum = 0.0;
+        for (int j = 0; j < k; j++)
+            sum += x[i + j];
+        out.push_back(sum / k);
+    }
+    return out;
+}
+
 // How closely the capture anywhere in [from, to) follows the template: the
 // best normalised cross-correlation, 1 for an exact (scaled) copy.
-double best_match(const Capture& c, const std::vector<double>& t, long from, long to)
+double best_match(const Capture& c, const std::vector<double>& shape, long from, long to)
 {
+    const int k = 4;
     from = std::max(from, 0L);
-    to = std::min(to, long(c.mono.size()) - long(t.size()));
+    to = std::min(to + long(shape.size()), long(c.mono.size()));
+    if (to <= from)
+        return 0.0;
+    std::vector<double> t = every(shape.data(), long(shape.size()), k);
+    std::vector<double> x = every(c.mono.data() + from, to - from, k);
     double tt = 0.0;
     for (double v : t)
         tt += v * v;
     double best = 0.0;
-    for (long k = from; k < to; k++) {
+    for (size_t lag = 0; lag + t.size() <= x.size(); lag++) {
         double xt = 0.0, xx = 0.0;
         for (size_t i = 0; i < t.size(); i++) {
-            double x = c.mono[k + i];
-            xt += x * t[i];
-            xx += x * x;
+            xt += x[lag + i] * t[i];
+            xx += x[lag + i] * x[lag + i];
         }
         if (xx > 0.0 && tt > 0.0)
             best = std::max(best, xt / std::sqrt(xx * tt));
@@ -158,6 +176,7 @@ TEST(GameSound, MusicFromTheAnswerTheArrowOnAClickSilenceAfterTheFade)
     Picture dialog = dialog_on_screen();
     ASSERT_TRUE(poll_until([&] { return differing_pixels(game.capture(), dialog) == 0; }, 10.0));
 
+    ASSERT_TRUE(capture_reaches(game, 0, 1.0)) << "a second of the taunt";
     const long answered = game.capture_size();
     ASSERT_TRUE(game.hold_key("1", [&] { return shows_play(game.capture()); }, 5.0));
     const long playing = game.capture_size();
@@ -165,7 +184,7 @@ TEST(GameSound, MusicFromTheAnswerTheArrowOnAClickSilenceAfterTheFade)
 
     game.move_pointer(160 * WINDOW_SCALE, 170 * WINDOW_SCALE);
     const long clicked = game.capture_size();
-    ASSERT_TRUE(game.hold_button(1, [&] { return !shows_arrow_count(game.capture(), 1024); }, 5.0));
+    ASSERT_TRUE(game.hold_button(1, [&] { return shows_arrow_count(game.capture(), 1023); }, 5.0));
     const long fired = game.capture_size();
 
     // Nobody defends the door: the attackers break in, and the game ends itself after the fade.
@@ -179,6 +198,7 @@ TEST(GameSound, MusicFromTheAnswerTheArrowOnAClickSilenceAfterTheFade)
     SCOPED_TRACE(testing::Message() << "answered at " << c.frame_at(answered) << ", playing at "
                                     << c.frame_at(playing) << ", clicked at " << c.frame_at(clicked)
                                     << ", fired by " << c.frame_at(fired) << ", end at " << c.mono.size());
+    EXPECT_GE(c.frame_at(answered), c.frames(1.0));
     EXPECT_EQ(peak(c, 0, c.frame_at(answered)), 0.0) << "the taunt is silent";
     long music = c.frame_at(playing);
     EXPECT_GT(rms(c, music, music + c.frames(1.5)), 0.02 * FULL_SCALE) << "the music plays from the answer on";
@@ -204,7 +224,7 @@ TEST(GameSound, ABombInACrowdOverTheMusicKeepsItsHeadroom)
     ASSERT_TRUE(server.ok());
     TempDir dir;
     const std::string capture = dir.file("capture.wav");
-    std::vector<std::string> env = sound_capture_env(dir, capture);
+    std::vector<std::string> env = program_env(dir, capture);
     env.push_back("DISPLAY=" + server.display());
     Child probe({KELM_MIX_PROBE, KELM_DATA_FILE, capture}, dir.path(), env, dir.file("probe.log"));
     ASSERT_TRUE(probe.wait_end(30.0));

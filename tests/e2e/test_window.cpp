@@ -86,14 +86,19 @@ TEST(GameWindow, TheDialogThenPlayThroughKeysAndMouseThenEsc)
     int start = aim_frame_centre(shown);
     EXPECT_EQ(start, 160);
     int now = start;
-    EXPECT_TRUE(game.hold_key("Left", [&] { return (now = aim_frame_centre(game.capture())) <= start - 6; }, 5.0));
-    EXPECT_LE(now, start - 6);
-    EXPECT_GE(now, 0);
+    auto walked_left = [&] {
+        now = aim_frame_centre(game.capture());
+        return now >= 0 && now <= start - 6;
+    };
+    EXPECT_TRUE(game.hold_key("Left", walked_left, 5.0)) << "the frame is centred on " << now;
 
     // A click in the aim zone, below its top row and inside the frame, fires an arrow.
     game.move_pointer(now * WINDOW_SCALE, 170 * WINDOW_SCALE);
-    EXPECT_TRUE(game.hold_button(1, [&] { return !shows_arrow_count(shown = game.capture(), 8192); }, 5.0));
-    EXPECT_TRUE(shows_arrow_count(shown, 8191) || shows_arrow_count(shown, 8190)) << "one arrow or two while held";
+    auto fell = [&] {
+        shown = game.capture();
+        return shows_arrow_count(shown, 8191) || shows_arrow_count(shown, 8190);   // one arrow, or two while held
+    };
+    EXPECT_TRUE(game.hold_button(1, fell, 5.0));
 
     // F12 writes the back buffer; while F12 is held the window keeps showing it, twice the size.
     const std::string shot = game.dir().file("screenshot.pcx");
@@ -142,9 +147,13 @@ TEST(GameWindow, LosingTheWindowOrTheDisplayEndsTheGame)
         bool in_play;
         void (*lose)(Game&);
     } cases[] = {
-        {"window destroyed in the dialog", false,
+        // Nothing is drawn while the dialog waits: no X error tells the loss.
+        {"window destroyed while the dialog waits", false,
          [](Game& g) { g.xdo({"windowclose", std::to_string(g.window())}); }},
         {"window destroyed in play", true, [](Game& g) { g.xdo({"windowclose", std::to_string(g.window())}); }},
+        // The window stays, so only the X errors of the drawing tell the loss.
+        {"drawing area inside the window destroyed in play", true,
+         [](Game& g) { g.xdo({"windowclose", std::to_string(g.drawing_area())}); }},
         {"client killed, as a window manager's force-close does", true,
          [](Game& g) { g.xdo({"windowkill", std::to_string(g.window())}); }},
         {"display gone", true, [](Game& g) { g.server().stop(); }},
@@ -157,6 +166,10 @@ TEST(GameWindow, LosingTheWindowOrTheDisplayEndsTheGame)
         ASSERT_NE(game.window(), 0u) << game.log();
         if (c.in_play) {
             ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(game.capture()); }, 5.0));
+        } else {
+            // The library moves the X pointer to the game's start position once, a
+            // moment after start-up; after that the waiting game sends X nothing.
+            ASSERT_TRUE(poll_until([&] { return game.pointer() == std::make_pair(W / 2, H / 2); }, 5.0));
         }
         c.lose(game);
         EXPECT_TRUE(game.process().wait_end(2.0)) << "still running two seconds later";
