@@ -59,7 +59,7 @@ void watch_window()
     XSetIOErrorHandler(on_x_io_error);
     watch_connection = XOpenDisplay(DisplayString(_xwin.display));
     if (!watch_connection)
-        leave_now();   // the display went away in the meantime
+        return;   // then only the errors of the drawing tell the loss
     Window window = _xwin.wm_window;
     XSelectInput(watch_connection, window, StructureNotifyMask);
     XSync(watch_connection, False);   // a window already gone shows here, as an error

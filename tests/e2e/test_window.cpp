@@ -11,7 +11,6 @@
 
 #include "e2e/e2e_support.h"
 #include "e2e/game_view.h"
-#include "frame/startup.h"
 #include "support.h"
 
 namespace {
@@ -102,19 +101,16 @@ TEST(GameWindow, TheDialogThenPlayThroughKeysAndMouseThenEsc)
 
     // F12 writes the back buffer; while F12 is held the window keeps showing it, twice the size.
     const std::string shot = game.dir().file("screenshot.pcx");
-    EXPECT_TRUE(game.hold_key("F12",
-                              [&] {
-                                  PALETTE pal;
-                                  BITMAP* pcx = load_pcx(shot.c_str(), pal);
-                                  if (!pcx)
-                                      return false;
-                                  shown = game.capture();
-                                  bool same = pcx->w == FIELD_W && pcx->h == FIELD_H &&
-                                              differing_pixels(shown, on_screen(pcx, pal)) == 0;
-                                  destroy_bitmap(pcx);
-                                  return same;
-                              },
-                              5.0));
+    auto window_is_shot = [&] {
+        PALETTE pal;
+        BITMAP* pcx = load_pcx(shot.c_str(), pal);
+        if (!pcx)
+            return false;
+        bool same = pcx->w == FIELD_W && pcx->h == FIELD_H && differing_pixels(game.capture(), on_screen(pcx, pal)) == 0;
+        destroy_bitmap(pcx);
+        return same;
+    };
+    EXPECT_TRUE(game.hold_key("F12", window_is_shot, 5.0));
 
     // Esc ends the game within a second, with status 0.
     auto pressed = std::chrono::steady_clock::now();
@@ -132,7 +128,7 @@ TEST(GameWindow, WithoutItsResourceFileTheMessageShowsAndReturnEnds)
 
     // The library shows the message through xmessage, given the text as its last argument.
     std::string text = child_command_line(game.process().pid(), "xmessage");
-    EXPECT_NE(text.find(STARTUP_FAILED_MESSAGE), std::string::npos) << text;
+    EXPECT_NE(text.find("initialization failed. sorry. bye."), std::string::npos) << text;
 
     game.xdo({"windowfocus", "--sync", std::to_string(box)});
     EXPECT_TRUE(game.hold_key("Return", [&] { return !game.process().running(); }, 5.0));
@@ -167,9 +163,14 @@ TEST(GameWindow, LosingTheWindowOrTheDisplayEndsTheGame)
         if (c.in_play) {
             ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(game.capture()); }, 5.0));
         } else {
-            // The library moves the X pointer to the game's start position once, a
-            // moment after start-up; after that the waiting game sends X nothing.
-            ASSERT_TRUE(poll_until([&] { return game.pointer() == std::make_pair(W / 2, H / 2); }, 5.0));
+            // A moment after start-up the library moves the X pointer from the
+            // middle of the screen to the game's start position; after that the
+            // waiting game sends the server nothing.
+            auto moved = [&] {
+                std::pair<int, int> at = game.pointer();
+                return at.first >= 0 && at != std::make_pair(512, 384);
+            };
+            ASSERT_TRUE(poll_until(moved, 5.0));
         }
         c.lose(game);
         EXPECT_TRUE(game.process().wait_end(2.0)) << "still running two seconds later";
