@@ -189,7 +189,12 @@ int game_main()
         play_game();
     else
         allegro_message("%s", STARTUP_FAILED_MESSAGE);
+    shut_down();
+    return 0;
+}
 
+void shut_down()
+{
     sound_stop_music();
     show_mouse(nullptr);
     release_drawing();
@@ -199,5 +204,4 @@ int game_main()
     unload_datafile(world.data);
     world.data = nullptr;
     allegro_exit();
-    return 0;
 }

@@ -28,7 +28,7 @@ static std::vector<int> played(int SoundCue::*field)
     return out;
 }
 
-std::vector<int> played_samples() { return played(&SoundCue::sample); }
+std::vector<int> played_samples() { return played(&SoundCue::object); }
 
 std::vector<int> played_pitches() { return played(&SoundCue::freq); }
 

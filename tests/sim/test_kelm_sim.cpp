@@ -66,7 +66,7 @@ TEST(KelmSim, DumpShowsTheWorldTheSlotsAndTheSoundCalls)
     EXPECT_EQ(json_field(first, "sound_ok"), "true");
     EXPECT_EQ(json_field(first, "enemies"), "[]");
     EXPECT_EQ(json_field(first, "cues"),
-              "[{\"call\":\"set_volume\",\"digi\":255,\"midi\":196},{\"call\":\"play_midi\",\"looping\":true}]");
+              "[{\"call\":\"set_volume\",\"digi\":255,\"midi\":196},{\"call\":\"play_midi\",\"midi\":27,\"loop\":1}]");
 
     std::string second = dump_line(run.out, 1);
     EXPECT_EQ(json_field(second, "player_x"), "0.10000000000000001");
