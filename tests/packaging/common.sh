@@ -8,14 +8,20 @@ fail() {
     exit 1
 }
 
-# A fresh temporary folder in $tmp, removed with everything the test started when
-# the test ends, however it ends.
+# A fresh temporary folder in $tmp, removed with the games and the Xvfb the test
+# started when the test ends, however it ends. A game still running is killed
+# outright: after a failed start-up the library's own handler of SIGTERM can hang.
+# Xvfb gets SIGTERM, so it removes its lock file.
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelm-test.XXXXXX")
-started=
+games=
+xvfb=
 cleanup() {
-    for pid in $started; do
-        kill "$pid" 2>/dev/null || true
+    for pid in $games; do
+        kill -KILL "$pid" 2>/dev/null || true
     done
+    if [ -n "$xvfb" ]; then
+        kill "$xvfb" 2>/dev/null || true
+    fi
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -34,7 +40,7 @@ need_display() {
         return
     fi
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-    started="$started $!"
+    xvfb=$!
     i=0
     while [ ! -s "$tmp/display" ]; do
         i=$((i + 1))

@@ -36,7 +36,7 @@ END
 play() {
     (cd "$elsewhere" && exec "$launcher") >"$tmp/game.log" 2>&1 &
     game=$!
-    started="$started $game"
+    games="$games $game"
     win=$(timeout 60 xdotool search --sync --onlyvisible --name '^kelm$' | head -n 1)
     [ -n "$win" ] || fail "no game window: $(cat "$tmp/game.log")"
     xdotool windowfocus --sync "$win"
