@@ -8,7 +8,7 @@
 #include "terrain.h"
 
 // The defender stands in the second crenel from the west end, between two merlons,
-// with two rows of sky over his head. The sky stays see-through, so the battlements
+// with two rows of sky above his picture. The sky stays see-through, so the battlements
 // give the icon its outline.
 constexpr int ICON_CRENEL = WALL_LEFT + (MERLON_W + CRENEL_W) + MERLON_W;
 constexpr int ICON_LEFT = ICON_CRENEL + CRENEL_W / 2 - ICON_ART_SIZE / 2;
