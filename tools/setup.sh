@@ -1,12 +1,23 @@
 #!/bin/sh
 # Installs what the build needs (Debian 12, run as root), then configures and
 # builds into the given folder (default: build). Quick when nothing changed.
+# With --game, only what the game needs: its packages, and the game with its
+# resource file and patch set; otherwise also the tests, the benchmarks, the
+# icon and what the install and package tests run.
 set -eu
 cd "$(dirname "$0")/.."
+game_only=
+if [ "${1:-}" = "--game" ]; then
+    game_only=1
+    shift
+fi
 build=${1:-build}
 shift || true
 
-packages="cmake g++ make pkg-config liballegro4-dev libgtest-dev"
+packages="cmake g++ make pkg-config liballegro4-dev"
+if [ -z "$game_only" ]; then
+    packages="$packages libgtest-dev libpng-dev xvfb xdotool desktop-file-utils appstream lintian dpkg-dev file"
+fi
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
@@ -19,4 +30,8 @@ if [ -n "$missing" ]; then
 fi
 
 cmake -S . -B "$build" "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+if [ -n "$game_only" ]; then
+    cmake --build "$build" -j"$(nproc)" --target kelm
+else
+    cmake --build "$build" -j"$(nproc)"
+fi
