@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,23 +92,22 @@ std::string name(const Level& l)
 
 }  // namespace
 
-// From a tower the defender reaches every corner of the field and the bonus walker
-// wherever he is; from the lowest curtain only the near field.
 TEST_F(Wall, IsOneWalkOfStretchesAtClearlyDifferentHeights)
 {
-    EXPECT_EQ(world.wall_max_x - world.wall_min_x + 1, double(columns.size()));
+    // The game walks only the first run of wall columns: nothing of the wall lies
+    // outside it, where the defender could never go.
+    for (int x = 0; x < FIELD_W; x++)
+        for (int y = 0; y <= WALL_SCAN_LAST_ROW && (x < world.wall_min_x || x > world.wall_max_x); y++)
+            ASSERT_NE(getpixel(world.ground_map, x, y), GROUND_WALL_TOP) << "column " << x << " row " << y;
     EXPECT_GT(columns.size(), 200u) << "the wall should be long enough to walk";
     std::set<int> rows;
     for (const Level& l : levels)
         rows.insert(l.row);
+    ASSERT_GE(rows.size(), 3u);
     // Apart by a third of the defender's height, or the eye would not tell them apart.
     const int apart = obj_bitmap(OBJ_PLAYER)->h / 3;
-    int last = -apart;
-    for (int r : rows) {
-        EXPECT_GE(r - last, apart) << "rows " << last << " and " << r;
-        last = r;
-    }
-    EXPECT_GE(rows.size(), 3u);
+    for (auto r = std::next(rows.begin()); r != rows.end(); ++r)
+        EXPECT_GE(*r - *std::prev(r), apart) << "rows " << *std::prev(r) << " and " << *r;
     // Together they span most of the rows the game looks for a wall in.
     EXPECT_GT(*rows.rbegin() - *rows.begin(), (WALL_SCAN_LAST_ROW + 1) / 2);
     // Every stretch keeps the defender's whole picture on the screen.
@@ -128,6 +128,8 @@ TEST_F(Wall, StepsAreNoTallerThanTheDefenderClimbs)
     EXPECT_GT(steps, 2 * 3) << "several stretches need stairs up and down";
 }
 
+// From a tower the defender reaches both bottom corners of the field and the bonus
+// walker wherever he is; from the lowest curtain he cannot reach the walker.
 TEST_F(Wall, FromTheHighestStretchTheAimReachesTheWalkerAndTheFarCorners)
 {
     const int top = highest_row();
@@ -179,6 +181,7 @@ TEST_F(Wall, TheFastGalleryJoinsTheHighestStretches)
             last = c.x;
         }
     ASSERT_GE(first, 0) << "no fast stretch";
+    ASSERT_TRUE(first > columns.front().x && last < columns.back().x) << "the fast stretch lies within the walk";
     EXPECT_GE(last - first + 1, obj_bitmap(OBJ_PLAYER)->w) << "long enough to be worth walking to";
     EXPECT_EQ(at(first - 1).row, highest_row());
     EXPECT_EQ(at(last + 1).row, highest_row());

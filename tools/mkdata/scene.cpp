@@ -385,7 +385,7 @@ void paint_parapet(Picture& p)
             for (int y = w - STAIR_PARAPET_H; y < w; y++)
                 p.at(x, y) = ashlar(x, y, COURSE_TOP, 11);
             p.at(x, w - STAIR_PARAPET_H) = STONE(14);
-            if (walk_row(x - 1) > w || x == WALL_LEFT)
+            if (walk_row(x - 1) > w)
                 for (int y = w - STAIR_PARAPET_H; y < w; y++)
                     p.at(x, y) = STONE(13);   // the riser faces the light
             continue;
