@@ -7,23 +7,36 @@
 #include "sprites.h"
 #include "terrain.h"
 
-// The defender stands in the second crenel from the west end, between two merlons,
-// with two rows of sky above his picture. The sky stays see-through, so the battlements
-// give the icon its outline.
-constexpr int ICON_CRENEL = WALL_LEFT + (MERLON_W + CRENEL_W) + MERLON_W;
-constexpr int ICON_LEFT = ICON_CRENEL + CRENEL_W / 2 - ICON_ART_SIZE / 2;
-constexpr int ICON_TOP = WALK_ROW - ENEMY_H - 2;
+// The defender stands in a crenel of the west curtain, between two merlons, with two
+// rows of sky above his picture. The sky stays see-through, so the battlements give
+// the icon its outline.
+static int crenel_middle(const Picture& scene)
+{
+    const Stretch& curtain = STRETCHES[WEST_CURTAIN];
+    // A row the merlons fill and the crenels leave open to the sky.
+    const int row = curtain.row - MERLON_H + 1;
+    int x = (curtain.left + curtain.right) / 2;
+    while (x < curtain.right && scene.at(x, row) != COLOR_CLEAR)
+        x++;
+    int first = x;
+    while (x < curtain.right && scene.at(x, row) == COLOR_CLEAR)
+        x++;
+    return (first + x - 1) / 2;
+}
 
 Picture make_icon_art()
 {
     Picture scene = make_scene(make_terrain());
+    const int walk = STRETCHES[WEST_CURTAIN].row;
+    const int left = crenel_middle(scene) - ICON_ART_SIZE / 2;
+    const int top = walk - ENEMY_H - 2;
     Picture art(ICON_ART_SIZE, ICON_ART_SIZE);
     for (int y = 0; y < art.h; y++)
         for (int x = 0; x < art.w; x++)
-            art.at(x, y) = scene.at(ICON_LEFT + x, ICON_TOP + y);
+            art.at(x, y) = scene.at(left + x, top + y);
     // Placed as the game places him: standing on the walk, centred on his column.
     Picture player = make_player();
-    paste(art, player, ICON_ART_SIZE / 2 - player.w / 2, WALK_ROW - ICON_TOP - player.h);
+    paste(art, player, ICON_ART_SIZE / 2 - player.w / 2, walk - top - player.h);
     return art;
 }
 
