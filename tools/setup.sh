@@ -16,7 +16,7 @@ shift || true
 
 packages="cmake g++ make pkg-config liballegro4-dev"
 if [ -z "$game_only" ]; then
-    packages="$packages libgtest-dev libpng-dev xvfb xdotool desktop-file-utils appstream lintian dpkg-dev file"
+    packages="$packages libgtest-dev nlohmann-json3-dev libpng-dev xvfb xdotool desktop-file-utils appstream lintian dpkg-dev file"
 fi
 missing=""
 for p in $packages; do

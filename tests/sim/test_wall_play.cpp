@@ -39,15 +39,15 @@ TEST(WallPlay, TheAimFrameFollowsTheStretchesAsTheDefenderWalksTheWall)
     int last = -1, held = 0;
     double x = 0.0;
     for (int n = 0; !dump_line(run.out, n).empty(); n++) {
-        const std::string d = dump_line(run.out, n);
-        int bottom = int(json_number(d, "aim_bottom"));
+        const nlohmann::json d = dump_at(run.out, n);
+        int bottom = d["aim_bottom"];
         // Depth and width come from the same wall row: they grow and shrink together.
-        EXPECT_EQ(bottom - json_number(d, "aim_half_width"), 267 - 155) << d;
+        EXPECT_EQ(bottom - d["aim_half_width"].get<int>(), 267 - 155) << d;
         held = bottom == last ? held + 1 : 0;
         if (held == 1)
             rests.push_back(bottom);
         last = bottom;
-        x = json_number(d, "player_x");
+        x = d["player_x"];
     }
     EXPECT_EQ(x, WALL_RIGHT) << "the walk ends at the wall's east end";
     const std::vector<int> expected = {aim_bottom_from(WEST_CURTAIN_ROW), aim_bottom_from(TOWER_ROW),
@@ -81,9 +81,9 @@ TEST(WallPlay, AnArrowFromATowerHitsTheWalkerAndFromTheCurtainNoneIsFired)
         SimRun run = run_sim(standing_at(c.player_x, answer) + "set walker_x " + std::to_string(c.aim_x - 25) +
                              "\nmouse " + aim + "1\ntick\nmouse " + aim + "0\ndump\ntick 120\ndump\n");
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::string fired = dump_line(run.out, 0), later = dump_line(run.out, 1);
-        EXPECT_EQ(json_number(fired, "arrow_ammo"), c.fires ? 2047 : 2048);
-        EXPECT_EQ(json_number(later, "walker_hit"), c.fires ? 1 : 0);
-        EXPECT_EQ(json_number(later, "score"), c.fires ? 500 * score_factor : 0);
+        const nlohmann::json fired = dump_at(run.out, 0), later = dump_at(run.out, 1);
+        EXPECT_EQ(fired["arrow_ammo"], c.fires ? 2047 : 2048);
+        EXPECT_EQ(later["walker_hit"], c.fires ? 1 : 0);
+        EXPECT_EQ(later["score"], c.fires ? 500 * score_factor : 0);
     }
 }
