@@ -24,12 +24,6 @@ protected:
     void SetUp() override
     {
         fresh_world();
-        saved_input = input_source;
-        saved_keys = keys_source;
-        saved_wait = input_wait_f12_release;
-        saved_pointer = pointer_source;
-        saved_mouse_poll = device_poll_mouse;
-        saved_keyboard_poll = device_poll_keyboard;
         use_device_input();
         device_poll_mouse = count_mouse_poll;
         device_poll_keyboard = count_keyboard_poll;
@@ -39,12 +33,6 @@ protected:
     void TearDown() override
     {
         still();
-        input_source = saved_input;
-        keys_source = saved_keys;
-        input_wait_f12_release = saved_wait;
-        pointer_source = saved_pointer;
-        device_poll_mouse = saved_mouse_poll;
-        device_poll_keyboard = saved_keyboard_poll;
     }
     // No key down, no button, the pointer in the window's corner.
     static void still()
@@ -53,12 +41,7 @@ protected:
             key[k] = 0;
         mouse_x = mouse_y = mouse_b = 0;
     }
-    void (*saved_input)(Input*) = nullptr;
-    void (*saved_keys)(Input*) = nullptr;
-    void (*saved_wait)() = nullptr;
-    void (*saved_pointer)(int*, int*) = nullptr;
-    int (*saved_mouse_poll)() = nullptr;
-    int (*saved_keyboard_poll)() = nullptr;
+    KeptSeams kept;
 };
 
 }  // namespace

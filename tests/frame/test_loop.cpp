@@ -170,13 +170,7 @@ protected:
         fresh_world();
         start_game();
         window = create_bitmap_ex(8, WINDOW_W, WINDOW_H);
-        saved_screen = screen;
         screen = window;
-        saved_input = input_source;
-        saved_keys = keys_source;
-        saved_pointer = pointer_source;
-        saved_start = tick_timer_start;
-        saved_stop = tick_timer_stop;
         input_source = input_until_esc;
         pointer_source = frame_clock;
         frames = ticks_read = 0;
@@ -185,21 +179,10 @@ protected:
     }
     void TearDown() override
     {
-        screen = saved_screen;
         destroy_bitmap(window);
-        input_source = saved_input;
-        keys_source = saved_keys;
-        pointer_source = saved_pointer;
-        tick_timer_start = saved_start;
-        tick_timer_stop = saved_stop;
     }
+    KeptSeams kept;
     BITMAP* window = nullptr;
-    BITMAP* saved_screen = nullptr;
-    void (*saved_input)(Input*) = nullptr;
-    void (*saved_keys)(Input*) = nullptr;
-    void (*saved_pointer)(int*, int*) = nullptr;
-    int (*saved_start)() = nullptr;
-    void (*saved_stop)() = nullptr;
 };
 
 }  // namespace

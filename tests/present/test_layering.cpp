@@ -11,11 +11,12 @@
 #include <unistd.h>
 
 #include "datafile.h"
+#include "frame/loop.h"
 #include "frame/startup.h"
 #include "present/frame.h"
 #include "present/text.h"
 #include "rules/player.h"
-#include "support.h"
+#include "rules/rules_fixture.h"
 
 namespace {
 
@@ -124,12 +125,7 @@ void on_fixture()
     bind_resources();
     scan_wall();
     prepare_drawing();
-    for (Enemy& e : world.enemies)
-        e.state = ENEMY_FREE;
-    for (Shot& s : world.shots)
-        s.state = SHOT_FREE;
-    for (Explosion& x : world.explosions)
-        x.state = EXPLOSION_FREE;
+    start_game();
     world.player_x = 250.0;
     update_aim_zone();
     world.walker_x = -100.0;
@@ -147,11 +143,7 @@ void off_fixture()
 
 Enemy& put(int slot, double x, double y, int state, bool inside = false)
 {
-    Enemy& e = world.enemies[slot];
-    e = {};
-    e.x = x;
-    e.y = y;
-    e.state = state;
+    Enemy& e = put_enemy(slot, x, y, state);
     e.inside = inside;
     return e;
 }
@@ -311,10 +303,11 @@ TEST(Layering, TheFrameIsShownAtTwiceItsSize)
     world.cloud_x = 200.0;
     put(3, 100.0, 200.0, ENEMY_FLYING).lift = 7.0;
     BITMAP* window = create_bitmap_ex(8, WINDOW_W, WINDOW_H);
-    BITMAP* saved = screen;
-    screen = window;
-    draw_frame();
-    screen = saved;
+    {
+        KeptSeams kept;
+        screen = window;
+        draw_frame();
+    }
     int wrong = 0;
     for (int y = 0; y < WINDOW_H; y++)
         for (int x = 0; x < WINDOW_W; x++)

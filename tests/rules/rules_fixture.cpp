@@ -75,16 +75,8 @@ void RulesTest::fresh()
 void RulesTest::SetUp()
 {
     fresh();
-    saved_source = input_source;
-    saved_wait = input_wait_f12_release;
     input_source = scripted_source;
     input_wait_f12_release = count_f12_wait;
-}
-
-void RulesTest::TearDown()
-{
-    input_source = saved_source;
-    input_wait_f12_release = saved_wait;
 }
 
 bool buffer_equals(BITMAP* expected)
