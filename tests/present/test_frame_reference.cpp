@@ -225,7 +225,7 @@ TEST(FrameReference, EveryStateOfTheTableComposesAsThePlainFrameDoes)
          }},
         {"defender at the wall's left end", [] { world.player_x = world.wall_min_x; update_aim_zone(); }},
         {"defender at the wall's right end", [] { world.player_x = world.wall_max_x; update_aim_zone(); }},
-        {"defender under a merlon", [] { world.player_x = 87.75; update_aim_zone(); }},
+        {"defender under a merlon", [] { world.player_x = 80.75; update_aim_zone(); }},
         {"pointer half off the top left", [] { world.input.mouse_x = 0; world.input.mouse_y = 0; }},
         {"pointer half off the bottom right", [] { world.input.mouse_x = 319; world.input.mouse_y = 239; }},
         {"bomb selected, big numbers", [] {
