@@ -1,8 +1,8 @@
 #!/bin/sh
-# Builds the game (installing what is missing) and starts it in the build folder,
-# where its resource file and the music's instruments are made.
+# Builds the game alone (installing what is missing) and starts it in the build
+# folder, where its resource file and the music's instruments are made.
 set -eu
 cd "$(dirname "$0")"
-tools/setup.sh build
+tools/setup.sh --game build
 cd build
 exec ./kelm

@@ -164,12 +164,7 @@ void floor_tick()
 // two blasts; the walker and the cloud in view.
 void typical_world()
 {
-    for (Enemy& e : world.enemies)
-        e.state = ENEMY_FREE;
-    for (Shot& s : world.shots)
-        s.state = SHOT_FREE;
-    for (Explosion& x : world.explosions)
-        x.state = EXPLOSION_FREE;
+    start_game();
     for (int i = 0; i < 30; i++) {
         Enemy& e = world.enemies[i * 7 % ENEMY_POOL];
         e = Enemy{};

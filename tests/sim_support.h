@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 struct SimRun {
     int status;            // exit status
     std::string out;       // standard output: one JSON line per dump
@@ -16,13 +18,9 @@ SimRun run_sim(const std::string& script, const std::string& extra_args = "");
 // Line n (0-based) of the output, without its newline; "" past the end.
 std::string dump_line(const std::string& out, int n);
 
-// The raw JSON text of a top-level field of one dump line: a number, true/false,
-// an array or an object, as printed; "" if missing.
-std::string json_field(const std::string& dump, const std::string& name);
+// Dump n (0-based) of the output, parsed; a JSON null past the end.
+nlohmann::json dump_at(const std::string& out, int n);
 
 // The object of slot `slot` in the array `pool` ("enemies", "shots", "explosions")
-// of one dump line; "" if that slot is not listed (free).
-std::string json_slot(const std::string& dump, const std::string& pool, int slot);
-
-// json_field read as a number.
-double json_number(const std::string& dump, const std::string& name);
+// of a dump; null when that slot is not listed (free).
+nlohmann::json slot_of(const nlohmann::json& dump, const std::string& pool, int slot);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/devices.h"
+#include "frame/loop.h"
 #include "present/sound.h"
 
 static DATAFILE* game_data = nullptr;
@@ -49,4 +51,24 @@ BITMAP* make_map(int w, int h, int fill)
     clear_to_color(b, fill);
     maps.push_back(b);
     return b;
+}
+
+KeptSeams::KeptSeams()
+    : input(input_source), keys(keys_source), wait_f12(input_wait_f12_release), pointer(pointer_source),
+      poll_mouse(device_poll_mouse), poll_keyboard(device_poll_keyboard), timer_start(tick_timer_start),
+      timer_stop(tick_timer_stop), screen_then(screen)
+{
+}
+
+KeptSeams::~KeptSeams()
+{
+    input_source = input;
+    keys_source = keys;
+    input_wait_f12_release = wait_f12;
+    pointer_source = pointer;
+    device_poll_mouse = poll_mouse;
+    device_poll_keyboard = poll_keyboard;
+    tick_timer_start = timer_start;
+    tick_timer_stop = timer_stop;
+    screen = screen_then;
 }

@@ -10,3 +10,24 @@ void fresh_world();
 
 // An 8-bit memory bitmap filled with one value, freed at the end of the test program.
 BITMAP* make_map(int w, int h, int fill);
+
+// The seams a test may stand in for (the input readers, the pointer, the device
+// polls, the tick timer) and the screen, put back as they were when this goes.
+class KeptSeams {
+public:
+    KeptSeams();
+    ~KeptSeams();
+    KeptSeams(const KeptSeams&) = delete;
+    KeptSeams& operator=(const KeptSeams&) = delete;
+
+private:
+    void (*input)(Input*);
+    void (*keys)(Input*);
+    void (*wait_f12)();
+    void (*pointer)(int*, int*);
+    int (*poll_mouse)();
+    int (*poll_keyboard)();
+    int (*timer_start)();
+    void (*timer_stop)();
+    BITMAP* screen_then;
+};

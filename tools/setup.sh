@@ -1,15 +1,27 @@
 #!/bin/sh
 # Installs what the build needs (Debian 12, run as root), then configures and
 # builds into the given folder (default: build). Quick when nothing changed.
+# With --game, only what the game needs: its packages, and the game with its
+# resource file and patch set; otherwise also the tests, the benchmarks, the
+# icon and what the install and package tests run.
 set -eu
 cd "$(dirname "$0")/.."
+game_only=
+if [ "${1:-}" = "--game" ]; then
+    game_only=1
+    shift
+fi
 build=${1:-build}
 shift || true
 
-# The end-to-end tests run the game on a private X server (xvfb), drive it
-# (xdotool), read its window back (imagemagick's import) and see the library's
-# message box (x11-utils' xmessage, which the library itself starts).
-packages="cmake g++ make pkg-config liballegro4-dev libx11-dev libgtest-dev xvfb xdotool imagemagick x11-utils"
+# The game calls Xlib itself (libx11-dev). The end-to-end tests run it on a
+# private X server (xvfb), drive it (xdotool), read its window back (imagemagick's
+# import) and see the library's message box (x11-utils' xmessage, which the
+# library itself starts).
+packages="cmake g++ make pkg-config liballegro4-dev libx11-dev"
+if [ -z "$game_only" ]; then
+    packages="$packages libgtest-dev nlohmann-json3-dev libpng-dev xvfb xdotool imagemagick x11-utils desktop-file-utils appstream lintian dpkg-dev file"
+fi
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
@@ -22,4 +34,8 @@ if [ -n "$missing" ]; then
 fi
 
 cmake -S . -B "$build" "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+if [ -n "$game_only" ]; then
+    cmake --build "$build" -j"$(nproc)" --target kelm
+else
+    cmake --build "$build" -j"$(nproc)"
+fi

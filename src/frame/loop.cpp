@@ -17,13 +17,26 @@ void on_tick()
     world.tick_count.fetch_add(1);
 }
 
+static int install_tick_timer()
+{
+    return install_int_ex(on_tick, BPS_TO_TIMER(60));
+}
+
+static void remove_tick_timer()
+{
+    remove_int(on_tick);
+}
+
+int (*tick_timer_start)() = install_tick_timer;
+void (*tick_timer_stop)() = remove_tick_timer;
+
 void choose_difficulty()
 {
     draw_difficulty_dialog();
     present_back_buffer();
     int answer = 0;
     while (answer == 0) {
-        input_source(&world.input);
+        keys_source(&world.input);
         answer = difficulty_answer(world.input);
         if (answer == 0)
             rest(1);   // the player takes seconds to answer: no need to spin
@@ -79,18 +92,23 @@ void run_owed_ticks()
     }
 }
 
-void play_game()
+void run_game_loop()
 {
-    choose_difficulty();
-    start_game();
-    if (install_int_ex(on_tick, BPS_TO_TIMER(60)) != 0) {
-        // Without the timer no tick would ever run, not even the one that reads Esc.
-        allegro_message("%s", STARTUP_FAILED_MESSAGE);
-        return;
-    }
     while (!world.quit_requested && world.fade_ticks > 0) {
         run_owed_ticks();
         draw_frame();
     }
-    remove_int(on_tick);
+}
+
+void play_game()
+{
+    choose_difficulty();
+    start_game();
+    if (tick_timer_start() != 0) {
+        // Without the timer no tick would ever run, not even the one that reads Esc.
+        allegro_message("%s", STARTUP_FAILED_MESSAGE);
+        return;
+    }
+    run_game_loop();
+    tick_timer_stop();
 }

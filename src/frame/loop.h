@@ -4,6 +4,11 @@
 // The 60 Hz timer callback: one more tick owed.
 void on_tick();
 
+// Starts the timer that calls on_tick 60 times a second (0 when it runs) and
+// stops it again; a test stands in its own.
+extern int (*tick_timer_start)();
+extern void (*tick_timer_stop)();
+
 // Dialog, game start, timer, loop until Esc or the end of the fade.
 void play_game();
 
@@ -15,6 +20,9 @@ void start_game();
 
 // Runs every owed tick (read_input, then update_world), however many there are.
 void run_owed_ticks();
+
+// Owed ticks, then a frame, again and again until Esc or the end of the fade.
+void run_game_loop();
 
 // One logic tick.
 void update_world();

@@ -191,7 +191,12 @@ int game_main()
         play_game();
     else
         allegro_message("%s", STARTUP_FAILED_MESSAGE);
+    shut_down();
+    return 0;
+}
 
+void shut_down()
+{
     sound_stop_music();
     show_mouse(nullptr);
     release_drawing();
@@ -202,5 +207,4 @@ int game_main()
     world.data = nullptr;
     stop_watching_window();
     allegro_exit();
-    return 0;
 }

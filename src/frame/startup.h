@@ -22,6 +22,10 @@ int init_game();
 // Start-up, one game, shutdown. Always returns 0.
 int game_main();
 
+// Everything taken down in order: the music stopped, the pointer, the drawing's
+// own pictures, the back buffer, the resource file, the library.
+void shut_down();
+
 // Loads world.data_path into world.data, checks that it holds what the game
 // draws and plays, and sets its palette. 0 or FAIL_DATAFILE; a file that loads
 // but does not fit is unloaded again.

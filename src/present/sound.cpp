@@ -8,46 +8,51 @@ static SoundCue sound_log[SOUND_LOG_SIZE];
 static int log_count = 0;
 static int log_dropped = 0;
 
-static void log_call(const SoundCue& cue)
+// Every call is made from its log entry, so the log holds what the library got.
+static const SoundCue& log_call(const SoundCue& cue)
 {
+    static SoundCue unlogged;
     if (log_count < SOUND_LOG_SIZE)
-        sound_log[log_count++] = cue;
-    else
-        log_dropped++;
+        return sound_log[log_count++] = cue;
+    log_dropped++;
+    return unlogged = cue;
 }
+
+constexpr int CUE_VOLUME = 255;
+constexpr int CUE_PAN = 128;   // the middle
 
 void sound_play(int obj, int freq)
 {
     if (!world.sound_ok)
         return;
-    log_call({CALL_PLAY_SAMPLE, obj, freq, 0, 0});
+    const SoundCue& c = log_call({CALL_PLAY_SAMPLE, obj, CUE_VOLUME, CUE_PAN, freq, 0, 0, 0});
     if (!sound_log_only)
-        play_sample(static_cast<SAMPLE*>(world.data[obj].dat), 255, 128, freq, 0);
+        play_sample(static_cast<SAMPLE*>(world.data[c.object].dat), c.volume, c.pan, c.freq, c.loop);
 }
 
 void sound_set_volume(int digi, int midi)
 {
     if (!world.sound_ok)
         return;
-    log_call({CALL_SET_VOLUME, 0, 0, digi, midi});
+    const SoundCue& c = log_call({CALL_SET_VOLUME, 0, 0, 0, 0, 0, MID(0, digi, 255), MID(0, midi, 255)});
     if (!sound_log_only)
-        set_volume(MID(0, digi, 255), MID(0, midi, 255));  // the fade starts above 255
+        set_volume(c.digi, c.midi);
 }
 
 void sound_start_music()
 {
     if (!world.sound_ok)
         return;
-    log_call({CALL_PLAY_MIDI, 0, 0, 0, 0});
+    const SoundCue& c = log_call({CALL_PLAY_MIDI, OBJ_MUSIC, 0, 0, 0, 1, 0, 0});
     if (!sound_log_only)
-        play_midi(world.music, 1);
+        play_midi(static_cast<MIDI*>(world.data[c.object].dat), c.loop);
 }
 
 void sound_stop_music()
 {
     if (!world.sound_ok)
         return;
-    log_call({CALL_STOP_MIDI, 0, 0, 0, 0});
+    log_call({CALL_STOP_MIDI, 0, 0, 0, 0, 0, 0, 0});
     if (!sound_log_only)
         stop_midi();
 }

@@ -22,6 +22,10 @@ struct Input {
 // game, the script in kelm-sim, nothing at all in unit tests.
 extern void (*input_source)(Input* in);
 
+// Fills only the keys of a snapshot, from the keyboard alone: the difficulty
+// dialog looks at nothing else.
+extern void (*keys_source)(Input* in);
+
 // Returns once F12 is up again (the screenshot key acts once per press).
 extern void (*input_wait_f12_release)();
 

@@ -13,6 +13,7 @@ static void snapshot_pointer(int* x, int* y)
 }
 
 void (*input_source)(Input* in) = no_input;
+void (*keys_source)(Input* in) = no_input;
 void (*input_wait_f12_release)() = no_wait;
 void (*pointer_source)(int* x, int* y) = snapshot_pointer;
 

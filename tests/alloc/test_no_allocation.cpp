@@ -55,9 +55,8 @@ TEST(Allocation, TenThousandBusyTicksAndFramesAllocateNothing)
     update_aim_zone();
     prepare_drawing();
     BITMAP* window = create_bitmap_ex(8, WINDOW_W, WINDOW_H);
-    BITMAP* saved_screen = screen;
+    KeptSeams kept;
     screen = window;
-    auto saved_source = input_source;
     input_source = [](Input* in) { *in = scripted; };
     world.sound_ok = true;   // logged, not played
     apply_difficulty(2);
@@ -76,8 +75,6 @@ TEST(Allocation, TenThousandBusyTicksAndFramesAllocateNothing)
     }
     long allocations = allocations_so_far() - before;
 
-    input_source = saved_source;
-    screen = saved_screen;
     destroy_bitmap(window);
     EXPECT_EQ(allocations, 0);
     EXPECT_TRUE(world.game_over) << "the game should have run to its end, fade included";

@@ -1,16 +1,22 @@
-// The tick: the game start, the catch-up of owed ticks, the fade after game over.
+// The game loop: the game start, the catch-up of owed ticks, frames between them,
+// the fade after game over, the whole game from the dialog to shutdown.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "frame/loop.h"
+#include "frame/startup.h"
 #include "present/sound.h"
-#include "support.h"
+#include "rules/rules_fixture.h"
 
 namespace {
 
 Input scripted;
 int reads = 0;
 
-void scripted_input(Input* in)
+void scripted_reader(Input* in)
 {
     *in = scripted;
     reads++;
@@ -55,7 +61,7 @@ TEST(CatchUp, RunsEveryOwedTickEvenAfterEscWasRead)
 {
     fresh_world();
     start_game();
-    input_source = scripted_input;
+    input_source = scripted_reader;
     scripted = {};
     scripted.held[GK_ESC] = true;
     reads = 0;
@@ -102,11 +108,283 @@ TEST(Fade, LastsThreeHundredTwentyTicksAndSetsTheVolumeOnlyWithSound)
             continue;
         }
         ASSERT_EQ(sound_log_count(), 321);
-        const int expect[][2] = {{0, 319}, {64, 255}, {65, 254}, {318, 1}, {319, 0}, {320, 0}};
+        // 319 down to 256 reach the library as its loudest, 255.
+        const int expect[][2] = {{0, 255}, {64, 255}, {65, 254}, {318, 1}, {319, 0}, {320, 0}};
         for (auto [i, v] : expect) {
             EXPECT_EQ(sound_log_entry(i).call, CALL_SET_VOLUME);
             EXPECT_EQ(sound_log_entry(i).digi, v) << i;
             EXPECT_EQ(sound_log_entry(i).midi, v) << i;
         }
+    }
+}
+
+TEST(CatchUp, EachOwedTickReadsTheInputBeforeItStepsTheWorld)
+{
+    fresh_world();
+    start_game();
+    static std::vector<int> seen;
+    seen.clear();
+    // What each read sees: the spawn countdown (stepped by update_world) and the
+    // ticks still owed (lowered after update_world).
+    auto saved = input_source;
+    input_source = [](Input* in) {
+        *in = {};
+        seen.push_back(world.spawn_countdown * 100 + world.tick_count.load());
+    };
+    world.spawn_countdown = 10;
+    world.tick_count = 3;
+    run_owed_ticks();
+    input_source = saved;
+    EXPECT_EQ(seen, (std::vector<int>{1003, 902, 801}));
+}
+
+namespace {
+
+// The loop driven as the timer would drive it, from the frames: every `frames_per_tick`
+// frames one more tick is owed. Counts frames by the pointer, drawn once in each.
+int frames = 0;
+int frames_per_tick = 1;
+int ticks_read = 0;
+int esc_at_tick = -1;
+
+void frame_clock(int* x, int* y)
+{
+    *x = *y = 0;
+    if (++frames % frames_per_tick == 0)
+        world.tick_count++;
+}
+
+// Key 1 is held all the while, which would answer the dialog if it read this.
+void input_until_esc(Input* in)
+{
+    *in = {};
+    in->held[GK_1] = true;
+    in->held[GK_ESC] = ++ticks_read == esc_at_tick;
+}
+
+// A world ready for the loop, with a screen to show frames on and the clock above.
+class GameLoop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fresh_world();
+        start_game();
+        window = create_bitmap_ex(8, WINDOW_W, WINDOW_H);
+        screen = window;
+        input_source = input_until_esc;
+        pointer_source = frame_clock;
+        frames = ticks_read = 0;
+        frames_per_tick = 1;
+        esc_at_tick = -1;
+    }
+    void TearDown() override
+    {
+        destroy_bitmap(window);
+    }
+    KeptSeams kept;
+    BITMAP* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameLoop, FramesComeBetweenTicksAndTheLoopEndsAfterTheFrameOfTheEscTick)
+{
+    struct Case {
+        int frames_per_tick, owed_at_start, esc_at_tick;
+        int ticks, frames;
+    };
+    const Case cases[] = {
+        {3, 0, 10, 10, 31},   // a fast machine: three frames to a tick, and the first before any
+        {1, 0, 4, 4, 5},
+        {1, 6, 2, 6, 1},      // six owed at once: all run, then the one frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames_per_tick) + " frames a tick, " + std::to_string(c.owed_at_start) +
+                     " owed, Esc in tick " + std::to_string(c.esc_at_tick));
+        fresh_world();
+        start_game();
+        frames = ticks_read = 0;
+        frames_per_tick = c.frames_per_tick;
+        esc_at_tick = c.esc_at_tick;
+        world.tick_count = c.owed_at_start;
+        run_game_loop();
+        EXPECT_EQ(ticks_read, c.ticks);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_TRUE(world.quit_requested);
+    }
+}
+
+// The loop runs while the fade lasts: 320 ticks after game over, one frame after each.
+TEST_F(GameLoop, EndsWithTheFrameAfterTheLastTickOfTheFade)
+{
+    world.game_over = true;
+    run_game_loop();
+    EXPECT_EQ(world.fade_ticks, 0);
+    EXPECT_EQ(ticks_read, 320);
+    EXPECT_EQ(frames, 321) << "one before the first tick";
+    EXPECT_FALSE(world.quit_requested);
+}
+
+namespace {
+
+int keys_reads = 0;
+int music_calls_before_answer = 0;
+std::vector<std::string> events;
+
+void answer_four_on_third_look(Input* in)
+{
+    for (int i = 0; i < sound_log_count(); i++)
+        music_calls_before_answer++;
+    in->held[GK_4] = ++keys_reads == 3;
+    in->held[GK_ESC] = true;   // looked at by nothing in the dialog
+}
+
+int start_fake_timer()
+{
+    events.push_back("timer " + std::to_string(sound_log_count()) + " sound calls in");
+    return 0;
+}
+
+void stop_fake_timer()
+{
+    events.push_back("timer stopped after " + std::to_string(ticks_read) + " ticks");
+}
+
+}  // namespace
+
+// The whole game: the dialog answered from the keyboard, the pools emptied, the music
+// started, then the timer, the loop until Esc, and the timer stopped.
+TEST_F(GameLoop, PlayGameStartsTheMusicAfterTheAnswerAndTheTimerAfterTheMusic)
+{
+    world.sound_ok = true;
+    world.enemies[5].state = ENEMY_WALKING;
+    keys_reads = music_calls_before_answer = 0;
+    events.clear();
+    keys_source = answer_four_on_third_look;
+    tick_timer_start = start_fake_timer;
+    tick_timer_stop = stop_fake_timer;
+    sound_log_clear();
+    esc_at_tick = 5;
+    input_source = input_until_esc;
+    play_game();
+
+    EXPECT_EQ(keys_reads, 3);
+    EXPECT_EQ(music_calls_before_answer, 0);
+    EXPECT_EQ(world.score_factor, 1) << "answer 4";
+    EXPECT_EQ(world.enemies[5].state, ENEMY_FREE) << "the pools were emptied";
+    ASSERT_GE(sound_log_count(), 2);
+    const SoundCue& volume = sound_log_entry(0);
+    const SoundCue& music = sound_log_entry(1);
+    EXPECT_EQ(volume.call, CALL_SET_VOLUME);
+    EXPECT_EQ(volume.digi, 255);
+    EXPECT_EQ(volume.midi, 196);
+    EXPECT_EQ(music.call, CALL_PLAY_MIDI);
+    EXPECT_EQ(music.object, OBJ_MUSIC);
+    EXPECT_EQ(music.loop, 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"timer 2 sound calls in", "timer stopped after 5 ticks"}));
+}
+
+TEST_F(GameLoop, AGameWhoseTimerCannotStartRunsNoTick)
+{
+    keys_source = [](Input* in) { in->held[GK_2] = true; };
+    tick_timer_start = [] { return -1; };
+    tick_timer_stop = [] { FAIL() << "no timer to stop"; };
+    world.tick_count = 3;
+    play_game();
+    EXPECT_EQ(ticks_read, 0);
+    EXPECT_EQ(frames, 0);
+}
+
+// Shutdown takes the library down, so it runs in a child process of its own.
+TEST(Shutdown, StopsTheMusicFirstAndReleasesTheFileAndTheBackBuffer)
+{
+    EXPECT_EXIT(
+        {
+            fresh_world();
+            world.data = load_datafile(KELM_DATA_FILE);   // a copy of its own to release
+            world.back_buffer = create_bitmap_ex(8, FIELD_W, FIELD_H);
+            world.sound_ok = true;
+            sound_log_clear();
+            shut_down();
+            bool stopped_first = sound_log_count() == 1 && sound_log_entry(0).call == CALL_STOP_MIDI;
+            // Straight out: the test program's own clean-up needs the library it took down.
+            std::_Exit(stopped_first && !world.data && !world.back_buffer ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// The order of a tick's steps, each shown by what it leaves behind after one tick.
+struct OrderCase {
+    const char* name;
+    void (*set)();
+    void (*check)();
+};
+
+const OrderCase order_cases[] = {
+    {"a spawned attacker takes its first step in its spawn tick",
+     [] { world.spawn_countdown = 0; },
+     [] {
+         EXPECT_EQ(world.enemies[0].state, ENEMY_WALKING);
+         EXPECT_EQ(world.enemies[0].anim_timer, 19);
+     }},
+    {"a bomb that bursts is aged in its burst tick",
+     [] { world.shots[0] = {100.0, 180.0, 100.0, 180.3, 0.0, 1.0, WEAPON_BOMB, SHOT_FLYING, 0}; },
+     [] {
+         EXPECT_EQ(world.explosions[0].state, EXPLOSION_ACTIVE);
+         EXPECT_EQ(world.explosions[0].frame_timer, 19);
+     }},
+    {"arrows hit where their step of this tick took them",
+     [] {
+         world.shots[0] = {100.0, 150.0, 100.0, 230.0, 0.0, 1.0, WEAPON_ARROW, SHOT_FLYING, 0};
+         put_enemy(4, 100.0, 172.0);   // its box reaches up to row 152
+     },
+     [] { EXPECT_EQ(world.enemies[4].state, ENEMY_DYING); }},
+    {"an attacker hit in a tick runs its new state in that tick",
+     [] {
+         world.explosions[0] = {60.0, 200.0, 20, 0, EXPLOSION_ACTIVE};
+         put_enemy(2, 60.0, 200.0);
+     },
+     [] {
+         EXPECT_EQ(world.enemies[2].state, ENEMY_DYING);
+         EXPECT_EQ(world.enemies[2].anim_timer, 9);
+     }},
+    {"the walker steps before the arrows are tested against it",
+     [] {
+         world.walker_x = 100.0;
+         world.walker_dir = 0;
+         world.shots[0] = {110.25, 210.0, 110.25, 300.0, 0.0, 1.0, WEAPON_ARROW, SHOT_FLYING, 0};
+     },
+     [] { EXPECT_EQ(world.walker_hit, 1); }},
+    {"the cloud draws its new row before the walker draws its side",
+     [] {
+         srand(4);
+         world.cloud_x = obj_bitmap(OBJ_CLOUD)->w + 320.0;
+         world.walker_hit = 1;
+         world.walker_frame = 3;
+         world.walker_timer = 0;
+     },
+     [] {
+         srand(4);
+         int row = rand() % 60 + 10;
+         int side = rand() % 2;
+         EXPECT_EQ(world.cloud_y, row);
+         EXPECT_EQ(world.walker_x, side == 0 ? -15.75 : 336.25);
+     }},
+};
+
+}  // namespace
+
+TEST_F(RulesTest, EachStepOfATickComesInItsPlace)
+{
+    for (const OrderCase& c : order_cases) {
+        fresh();
+        SCOPED_TRACE(c.name);
+        world.walker_x = -100.0;
+        world.spawn_countdown = 1000;
+        c.set();
+        update_world();
+        c.check();
     }
 }

@@ -165,6 +165,17 @@ TEST(WallScan, FindsTheFirstRunOfWallColumns)
         EXPECT_EQ(world.wall_y[7], 0);
         EXPECT_EQ(world.wall_y[319], 30);
     }
+    {   // the lowest row looked at, 84, is wall; one row lower is not
+        BITMAP* map = make_map(320, 240, 0);
+        run(60, 70, 84, map);
+        run(71, 80, 85, map);
+        world.ground_map = map;
+        scan_wall();
+        EXPECT_EQ(world.wall_min_x, 60.0);
+        EXPECT_EQ(world.wall_max_x, 70.0);
+        EXPECT_EQ(world.wall_y[70], 84);
+        EXPECT_EQ(world.wall_y[71], -1);
+    }
     {   // a gap ends the wall: the run after it is ignored, and row 85 is not wall
         BITMAP* map = make_map(320, 240, 0);
         run(10, 99, 40, map);
@@ -188,4 +199,15 @@ TEST(WallScan, FindsTheFirstRunOfWallColumns)
         for (int k = 0; k < 320; k++)
             ASSERT_EQ(world.wall_y[k], -1) << k;
     }
+}
+
+// The failing step's code is what start-up reports, one code per step in the order
+// the steps are taken.
+TEST(StartUp, EachStepThatCanFailHasItsOwnCode)
+{
+    const int codes[] = {FAIL_ALLEGRO, FAIL_KEYBOARD, FAIL_TIMER, FAIL_GFX_MODE,
+                         FAIL_BACK_BUFFER, FAIL_DATAFILE, FAIL_MOUSE};
+    for (int step = 0; step < 7; step++)
+        EXPECT_EQ(codes[step], -(step + 1)) << "step " << step + 1;
+    EXPECT_STREQ(STARTUP_FAILED_MESSAGE, "initialization failed. sorry. bye.");
 }

@@ -15,7 +15,7 @@
 #include "rules/difficulty.h"
 #include "rules/player.h"
 #include "rules/world.h"
-#include "support.h"
+#include "rules/rules_fixture.h"
 
 namespace {
 
@@ -190,11 +190,7 @@ void started_world()
 
 Enemy& put(int slot, double x, double y, int state, int dir, int frame)
 {
-    Enemy& e = world.enemies[slot];
-    e = {};
-    e.x = x;
-    e.y = y;
-    e.state = state;
+    Enemy& e = put_enemy(slot, x, y, state);
     e.dir = dir;
     e.frame = frame;
     return e;
@@ -229,7 +225,7 @@ TEST(FrameReference, EveryStateOfTheTableComposesAsThePlainFrameDoes)
          }},
         {"defender at the wall's left end", [] { world.player_x = world.wall_min_x; update_aim_zone(); }},
         {"defender at the wall's right end", [] { world.player_x = world.wall_max_x; update_aim_zone(); }},
-        {"defender under a merlon", [] { world.player_x = 87.75; update_aim_zone(); }},
+        {"defender under a merlon", [] { world.player_x = 80.75; update_aim_zone(); }},
         {"pointer half off the top left", [] { world.input.mouse_x = 0; world.input.mouse_y = 0; }},
         {"pointer half off the bottom right", [] { world.input.mouse_x = 319; world.input.mouse_y = 239; }},
         {"bomb selected, big numbers", [] {
@@ -298,7 +294,7 @@ TEST(FrameReference, ABusyGameComposesAsThePlainFrameDoesAllAlong)
     world.spawn_interval = 12;
     srand(7);
     static Input script;
-    auto saved_source = input_source;
+    KeptSeams kept;
     input_source = [](Input* in) { *in = script; };
     int compared = 0;
     int ended_at = -1;
@@ -318,7 +314,6 @@ TEST(FrameReference, ABusyGameComposesAsThePlainFrameDoesAllAlong)
             compared++;
         }
     }
-    input_source = saved_source;
     EXPECT_GE(ended_at, 0) << "the recording should reach the broken door and the end";
     EXPECT_GT(compared, 40);
 }
@@ -341,10 +336,11 @@ TEST(FrameReference, ThePointerIsDrawnWhereTheMouseIsNow)
     started_world();
     world.input.mouse_x = 50;
     world.input.mouse_y = 150;
-    auto saved_pointer = pointer_source;
-    pointer_source = [](int* x, int* y) { *x = 220, *y = 100; };
-    compose_frame();
-    pointer_source = saved_pointer;
+    {
+        KeptSeams kept;
+        pointer_source = [](int* x, int* y) { *x = 220, *y = 100; };
+        compose_frame();
+    }
     world.input.mouse_x = 220;
     world.input.mouse_y = 100;
     reference_frame();

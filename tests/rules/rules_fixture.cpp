@@ -28,7 +28,7 @@ static std::vector<int> played(int SoundCue::*field)
     return out;
 }
 
-std::vector<int> played_samples() { return played(&SoundCue::sample); }
+std::vector<int> played_samples() { return played(&SoundCue::object); }
 
 std::vector<int> played_pitches() { return played(&SoundCue::freq); }
 
@@ -75,16 +75,8 @@ void RulesTest::fresh()
 void RulesTest::SetUp()
 {
     fresh();
-    saved_source = input_source;
-    saved_wait = input_wait_f12_release;
     input_source = scripted_source;
     input_wait_f12_release = count_f12_wait;
-}
-
-void RulesTest::TearDown()
-{
-    input_source = saved_source;
-    input_wait_f12_release = saved_wait;
 }
 
 bool buffer_equals(BITMAP* expected)

@@ -29,11 +29,9 @@ extern int f12_waits;
 class RulesTest : public testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
     // The same fresh start again, for each row of a table of cases.
     void fresh();
-    void (*saved_source)(Input*) = nullptr;
-    void (*saved_wait)() = nullptr;
+    KeptSeams kept;
 };
 
 // Empties the three pools and their ring indices, as the game does when play starts.

@@ -151,6 +151,22 @@ TEST_F(HitsTest, BlastTouchesOnlyTheFirstEligibleAttackerInReach)
     EXPECT_EQ(spared.state, ENEMY_DYING);
 }
 
+// Two attackers within killing range of one burst: only the one in the lower slot
+// dies in this tick; the other is left for the blast's next tick.
+TEST_F(HitsTest, ABlastKillsOneAttackerATickEvenWithTwoInRange)
+{
+    walker_away();
+    Enemy& first = attacker(2, 100.0, 180.0);
+    Enemy& second = attacker(6, 105.0, 185.0);
+    blast(0, 102.0, 182.0);
+    resolve_hits();
+    EXPECT_EQ(first.state, ENEMY_DYING);
+    EXPECT_EQ(second.state, ENEMY_WALKING);
+    EXPECT_EQ(second.anim_timer, 15);
+    resolve_hits();
+    EXPECT_EQ(second.state, ENEMY_DYING);
+}
+
 TEST_F(HitsTest, SeveralBlastsInOneTickEachTakeTheirOwnFirstAttacker)
 {
     walker_away();

@@ -117,7 +117,7 @@ Outcome outcome()
     append(o.bytes, world.score);
     append(o.bytes, world.walker_hit), append(o.bytes, world.walker_frame), append(o.bytes, world.walker_timer);
     for (int i = 0; i < sound_log_count(); i++)
-        o.sounds.push_back(sound_log_entry(i).sample * 10000 + sound_log_entry(i).freq);
+        o.sounds.push_back(sound_log_entry(i).object * 10000 + sound_log_entry(i).freq);
     o.next_random = rand();
     return o;
 }

@@ -13,9 +13,11 @@ namespace {
 // Every script starts the same: the easiest row, and no attacker spawned on its own.
 const char* const start = "answer 1\nset spawn_countdown 100000\n";
 
-double slot_number(const std::string& dump, const char* pool, int slot, const char* field)
+using Json = nlohmann::json;
+
+double slot_number(const Json& dump, const char* pool, int slot, const char* field)
 {
-    return std::atof(json_field(json_slot(dump, pool, slot), field).c_str());
+    return slot_of(dump, pool, slot).at(field).get<double>();
 }
 
 }  // namespace
@@ -28,29 +30,29 @@ TEST(RulesScenario, TimelinesEndInTheTickTheyShould)
         const char* name;
         std::string setup;
         int last_tick;
-        std::function<void(const std::string&)> still;   // checked after last_tick
-        std::function<void(const std::string&)> after;   // checked after last_tick + 1
+        std::function<void(const Json&)> still;   // checked after last_tick
+        std::function<void(const Json&)> after;   // checked after last_tick + 1
     };
     const Case cases[] = {
         {"a bomb bursting in tick t leaves its explosion 83 ticks",
          "shot 0 x=100 y=150 target_x=100 target_y=150.5 dir_x=0 dir_y=1 type=2 state=0\n", 83,
-         [](const std::string& d) {
+         [](const Json& d) {
              EXPECT_EQ(slot_number(d, "explosions", 0, "frame"), 3);
              EXPECT_EQ(slot_number(d, "explosions", 0, "frame_timer"), 0);
          },
-         [](const std::string& d) { EXPECT_EQ(json_field(d, "explosions"), "[]"); }},
+         [](const Json& d) { EXPECT_EQ(d["explosions"], Json::array()); }},
         {"an attacker shot in tick T is freed and scored in tick T+43",
          "enemy 0 x=100 y=150 state=0 anim_timer=20\n"
          "shot 0 x=100 y=138 target_x=100 target_y=200 dir_x=0 dir_y=1 type=0 state=0\n",
          43,
-         [](const std::string& d) {
+         [](const Json& d) {
              EXPECT_EQ(slot_number(d, "enemies", 0, "state"), 6);
              EXPECT_EQ(slot_number(d, "enemies", 0, "frame"), 3);
-             EXPECT_EQ(json_number(d, "score"), 0);
+             EXPECT_EQ(d["score"], 0);
          },
-         [](const std::string& d) {
-             EXPECT_EQ(json_field(d, "enemies"), "[]");
-             EXPECT_EQ(json_number(d, "score"), 10 * 8);
+         [](const Json& d) {
+             EXPECT_EQ(d["enemies"], Json::array());
+             EXPECT_EQ(d["score"], 10 * 8);
          }},
         {"an attacker flung in tick T walks again at the end of tick T+47",
          // The blast is in its last tick, so only the fling of tick 1 counts, and the
@@ -58,13 +60,13 @@ TEST(RulesScenario, TimelinesEndInTheTickTheyShould)
          "enemy 0 x=100 y=188 state=0 anim_timer=20 push_dx=0.5\n"
          "explosion 0 x=100 y=150 frame=3 frame_timer=1 state=0\n",
          47,
-         [](const std::string& d) {
+         [](const Json& d) {
              EXPECT_EQ(slot_number(d, "enemies", 0, "state"), 3);
              EXPECT_EQ(slot_number(d, "enemies", 0, "lift"), 0);
              EXPECT_EQ(slot_number(d, "enemies", 0, "x"), 100 + 45 * 0.5);
              EXPECT_EQ(slot_number(d, "enemies", 0, "y"), 188);
          },
-         [](const std::string& d) {
+         [](const Json& d) {
              EXPECT_EQ(slot_number(d, "enemies", 0, "state"), 0);
              EXPECT_EQ(slot_number(d, "enemies", 0, "x"), 100 + 45 * 0.5);
              EXPECT_EQ(slot_number(d, "enemies", 0, "y"), 188);
@@ -75,27 +77,27 @@ TEST(RulesScenario, TimelinesEndInTheTickTheyShould)
          "srand 7\nset walker_x 100\n"
          "shot 0 x=100 y=208 target_x=100 target_y=239 dir_x=0 dir_y=1 type=0 state=0\n",
          44,
-         [](const std::string& d) {
-             EXPECT_EQ(json_number(d, "walker_hit"), 1);
-             EXPECT_EQ(json_number(d, "walker_frame"), 3);
-             EXPECT_EQ(json_number(d, "walker_x"), 100.25);
-             EXPECT_EQ(json_number(d, "score"), 500 * 8);
+         [](const Json& d) {
+             EXPECT_EQ(d["walker_hit"], 1);
+             EXPECT_EQ(d["walker_frame"], 3);
+             EXPECT_EQ(d["walker_x"], 100.25);
+             EXPECT_EQ(d["score"], 500 * 8);
          },
-         [](const std::string& d) {
-             EXPECT_EQ(json_number(d, "walker_hit"), 0);
-             EXPECT_EQ(json_number(d, "walker_frame"), 0);
+         [](const Json& d) {
+             EXPECT_EQ(d["walker_hit"], 0);
+             EXPECT_EQ(d["walker_frame"], 0);
              srand(7);
              bool left_side = rand() % 2 == 0;
-             EXPECT_EQ(json_number(d, "walker_x"), left_side ? -15.75 : 336.25);
-             EXPECT_EQ(json_number(d, "walker_dir"), left_side ? 0 : 1);
+             EXPECT_EQ(d["walker_x"], left_side ? -15.75 : 336.25);
+             EXPECT_EQ(d["walker_dir"], left_side ? 0 : 1);
          }},
         {"an arrow landing in tick t lies until tick t+15",
          "shot 0 x=100 y=150 target_x=100 target_y=151 dir_x=0 dir_y=1 type=0 state=0\n", 16,
-         [](const std::string& d) {
+         [](const Json& d) {
              EXPECT_EQ(slot_number(d, "shots", 0, "state"), 1);
              EXPECT_EQ(slot_number(d, "shots", 0, "linger"), 0);
          },
-         [](const std::string& d) { EXPECT_EQ(json_field(d, "shots"), "[]"); }},
+         [](const Json& d) { EXPECT_EQ(d["shots"], Json::array()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,10 +105,10 @@ TEST(RulesScenario, TimelinesEndInTheTickTheyShould)
                              "\ndump\ntick\ndump\n";
         SimRun run = run_sim(script);
         ASSERT_EQ(run.status, 0) << run.err;
-        std::string still = dump_line(run.out, 0);
-        std::string after = dump_line(run.out, 1);
-        ASSERT_EQ(json_number(still, "tick"), c.last_tick);
-        ASSERT_EQ(json_number(after, "tick"), c.last_tick + 1);
+        const Json still = dump_at(run.out, 0);
+        const Json after = dump_at(run.out, 1);
+        ASSERT_EQ(still["tick"], c.last_tick);
+        ASSERT_EQ(after["tick"], c.last_tick + 1);
         c.still(still);
         c.after(after);
     }
@@ -138,11 +140,11 @@ TEST(RulesScenario, SameScriptGivesTheSameGameWithAndWithoutSound)
         ASSERT_EQ(second.status, 0) << second.err;
         EXPECT_EQ(first.out, second.out);
         // The game has to have happened: attackers came, some died, points were made.
-        std::string last = dump_line(first.out, 39);
-        EXPECT_GT(json_number(last, "score"), 0);
-        EXPECT_LT(json_number(last, "arrow_ammo"), 4096);
-        EXPECT_LT(json_number(last, "bomb_ammo"), 256);
-        EXPECT_NE(json_field(last, "enemies"), "[]");
+        const Json last = dump_at(first.out, 39);
+        EXPECT_GT(last["score"], 0);
+        EXPECT_LT(last["arrow_ammo"], 4096);
+        EXPECT_LT(last["bomb_ammo"], 256);
+        EXPECT_NE(last["enemies"], Json::array());
         if (std::string(args) == "--sound") {
             EXPECT_NE(first.out.find("\"sample\":36"), std::string::npos) << "a death cue";
         }

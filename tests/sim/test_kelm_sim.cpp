@@ -58,36 +58,45 @@ TEST(KelmSim, DumpShowsTheWorldTheSlotsAndTheSoundCalls)
         "dump\n",
         "--sound");
     ASSERT_EQ(run.status, 0) << run.err;
-    std::string first = dump_line(run.out, 0);
-    EXPECT_EQ(json_field(first, "tick"), "0");
-    EXPECT_EQ(json_field(first, "score_factor"), "8");
-    EXPECT_EQ(json_field(first, "walk_speed"), "[0.10000000000000001,0.20000000000000001]");
-    EXPECT_EQ(json_field(first, "door_strength"), "512");
-    EXPECT_EQ(json_field(first, "sound_ok"), "true");
-    EXPECT_EQ(json_field(first, "enemies"), "[]");
-    EXPECT_EQ(json_field(first, "cues"),
-              "[{\"call\":\"set_volume\",\"digi\":255,\"midi\":196},{\"call\":\"play_midi\",\"looping\":true}]");
+    const nlohmann::json first = dump_at(run.out, 0);
+    EXPECT_EQ(first["tick"], 0);
+    EXPECT_EQ(first["score_factor"], 8);
+    EXPECT_EQ(first["walk_speed"], nlohmann::json({0.1, 0.2}));
+    EXPECT_EQ(first["door_strength"], 512);
+    EXPECT_EQ(first["sound_ok"], true);
+    EXPECT_EQ(first["enemies"], nlohmann::json::array());
+    EXPECT_EQ(first["cues"], nlohmann::json::parse(R"([{"call":"set_volume","digi":255,"midi":196},
+                                                       {"call":"play_midi","midi":27,"loop":1}])"));
 
-    std::string second = dump_line(run.out, 1);
-    EXPECT_EQ(json_field(second, "player_x"), "0.10000000000000001");
-    EXPECT_EQ(json_field(second, "walk_speed"), "[0.10000000000000001,0.75]");
-    EXPECT_EQ(json_slot(second, "enemies", 7),
-              "{\"slot\":7,\"x\":12.5,\"y\":200,\"lift\":0,\"push_dx\":0,\"push_dy\":0,\"phase_timer\":0,"
-              "\"anim_timer\":0,\"frame\":0,\"dir\":0,\"state\":5,\"wading\":true,\"inside\":false}");
-    EXPECT_EQ(json_field(json_slot(second, "shots", 3), "linger"), "4");
-    EXPECT_EQ(json_field(json_slot(second, "explosions", 255), "frame"), "2");
-    EXPECT_EQ(json_slot(second, "enemies", 0), "") << "free slots are not listed";
-    EXPECT_EQ(json_field(second, "cues"), "[]") << "cues are those since the previous dump";
-    EXPECT_EQ(dump_line(run.out, 2), second);
+    const nlohmann::json second = dump_at(run.out, 1);
+    EXPECT_EQ(second["player_x"], 0.1);
+    EXPECT_EQ(second["walk_speed"], nlohmann::json({0.1, 0.75}));
+    EXPECT_EQ(slot_of(second, "enemies", 7), nlohmann::json::parse(R"({"slot":7,"x":12.5,"y":200,"lift":0,
+        "push_dx":0,"push_dy":0,"phase_timer":0,"anim_timer":0,"frame":0,"dir":0,"state":5,"wading":true,
+        "inside":false})"));
+    EXPECT_EQ(slot_of(second, "shots", 3)["linger"], 4);
+    EXPECT_EQ(slot_of(second, "explosions", 255)["frame"], 2);
+    EXPECT_TRUE(slot_of(second, "enemies", 0).is_null()) << "free slots are not listed";
+    EXPECT_EQ(second["cues"], nlohmann::json::array()) << "cues are those since the previous dump";
+    EXPECT_EQ(dump_line(run.out, 2), dump_line(run.out, 1));
+}
+
+// Every argument of every call the game makes to the library's sound.
+TEST(KelmSim, CuesHoldEveryArgumentOfTheCall)
+{
+    SimRun run = run_sim("answer 4\ndump\nmouse 160 150 1\ntick\ndump\n", "--sound");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dump_at(run.out, 1)["cues"], nlohmann::json::parse(R"([{"call":"play_sample","sample":35,
+        "volume":255,"pan":128,"freq":1000,"loop":0}])"));
 }
 
 TEST(KelmSim, WithoutSoundNothingIsPlayed)
 {
     SimRun run = run_sim("answer 4\ntick 10\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    std::string d = dump_line(run.out, 0);
-    EXPECT_EQ(json_field(d, "sound_ok"), "false");
-    EXPECT_EQ(json_field(d, "cues"), "[]");
-    EXPECT_EQ(json_field(d, "tick"), "10");
-    EXPECT_EQ(json_field(d, "spawn_interval"), "150");
+    const nlohmann::json d = dump_at(run.out, 0);
+    EXPECT_EQ(d["sound_ok"], false);
+    EXPECT_EQ(d["cues"], nlohmann::json::array());
+    EXPECT_EQ(d["tick"], 10);
+    EXPECT_EQ(d["spawn_interval"], 150);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,13 +98,19 @@ TEST(Kelmdata, PicturesHaveTheSizesTheGameDrawsThemAt)
     EXPECT_NE(getpixel(bmp(f.data, OBJ_POINTER), 13, 13), 0);
 }
 
-TEST(Kelmdata, GroundMapHasAWallTheDefenderCanStandOn)
+// The wall is drawn on the ground map's walk column by column, at whatever height
+// the walk has there: above the parapet the scene lets the defender (drawn under it)
+// and the sky show; from the parapet in front of his feet down to the field it is
+// solid; and the parapet is of planks exactly where row 0 marks the fast stretch.
+TEST(Kelmdata, SceneAndGroundMapAgreeOnTheWallWalkAtEveryHeight)
 {
     Loaded f;
     ASSERT_NE(f.data, nullptr);
     BITMAP* ground = bmp(f.data, OBJ_GROUND_MAP);
     BITMAP* scene = bmp(f.data, OBJ_SCENE);
-    int first = -1, last = -1;
+    auto wood = [](int c) { return c >= WOOD.base && c < WOOD.base + WOOD.n; };
+    int first = -1, last = -1, fast = 0;
+    std::set<int> heights;
     for (int x = 0; x < 320; x++) {
         int top = -1;
         for (int y = 0; y <= 84 && top < 0; y++)
@@ -113,20 +120,22 @@ TEST(Kelmdata, GroundMapHasAWallTheDefenderCanStandOn)
             first = last = x;
         else if (top >= 0 && last == x - 1)
             last = x;   // the wall the defender walks is the first unbroken run
-        if (top < 0)
+        if (top < 0 || x != last)
             continue;
-        // The defender is drawn under the scene: above the parapet, where it stands,
-        // the scene must let it (and the sky) show.
-        for (int y = 0; y < MERLON_TOP; y++)
+        heights.insert(top);
+        for (int y = 0; y < top - MERLON_H; y++)
             ASSERT_EQ(getpixel(scene, x, y), 0) << "column " << x << " row " << y;
+        for (int y = top - SILL_H; y < WALL_FOOT; y++)
+            ASSERT_NE(getpixel(scene, x, y), 0) << "column " << x << " row " << y;
+        bool planks = getpixel(ground, x, 0) == 1;
+        fast += planks;
+        for (int y = top - SILL_H; y < top; y++)
+            ASSERT_EQ(wood(getpixel(scene, x, y)), planks) << "column " << x << " row " << y;
     }
     EXPECT_GE(first, 0);
     EXPECT_GT(last - first, 100) << "the wall should be long enough to walk";
-    // Row 0 marks a fast stretch within the wall.
-    int fast = 0;
-    for (int x = first; x <= last; x++)
-        fast += getpixel(ground, x, 0) == 1;
-    EXPECT_GT(fast, 0);
+    EXPECT_GE(heights.size(), 3u) << "the walk runs at several heights";
+    EXPECT_GT(fast, 0) << "row 0 marks a fast stretch within the wall";
 }
 
 TEST(Kelmdata, FontsWriteAndTheOutlineLinesUpWithTheText)

@@ -6,26 +6,126 @@
 
 #include "layout/layout.h"
 
-// The wall walk. The defender's feet stand on the row above WALK_ROW, which is the
-// ground map's code-5 row in every column from WALL_LEFT to WALL_RIGHT.
-constexpr int WALK_ROW = 66;
-static_assert(WALK_ROW <= WALL_SCAN_LAST_ROW, "the game looks for the wall top no lower than this");
+// The wall walk: stretches at different heights joined by stairs. The higher the
+// stretch the defender stands on, the deeper and wider his aim reaches, so the shape
+// of the walk is the shape of the play. The defender's feet stand on the row above
+// walk_row(x), which is the ground map's code-5 row in every column from WALL_LEFT
+// to WALL_RIGHT.
 constexpr int WALL_LEFT = 18;
 constexpr int WALL_RIGHT = 301;
-// The smooth planked stretch over the gatehouse, where the defender walks faster.
-constexpr int FAST_LEFT = 116;
-constexpr int FAST_RIGHT = 211;
 
-// The parapet in front of the walk: merlons and the crenels between them.
-constexpr int MERLON_TOP = 56;
-constexpr int CRENEL_SILL = 69;     // top row of the low wall between merlons
-constexpr int MERLON_W = 9;
-constexpr int CRENEL_W = 6;
+// The walk rows of the stretches. On the gate towers the defender's picture (24
+// rows) just fits under the top of the field, and from there his aim reaches both
+// bottom corners of the field and the bonus walker's whole box; from the gallery
+// between them it still takes in the walker. The curtains are low: the west one as
+// low as it can be while the aim from its end by the gate still spans the whole door,
+// and high enough that the defender stands clear below the weapon icons; the east
+// one, over the hall, as low as the game looks for a wall.
+constexpr int TOWER_ROW = 24;
+constexpr int GALLERY_ROW = 40;
+constexpr int WEST_CURTAIN_ROW = 72;
+constexpr int EAST_CURTAIN_ROW = WALL_SCAN_LAST_ROW;
+
+enum StretchKind { STRETCH_CURTAIN, STRETCH_TOWER, STRETCH_GALLERY };
+
+// The level tops, west to east; stairs fill the columns between two of them. The aim
+// reaches the field's bottom-left corner from the west tower's columns up to 131, and
+// the bottom-right one from the east tower's columns from 188 on; from the west
+// curtain's end at 97 and the east curtain's at 218 it still spans the door.
+struct Stretch {
+    int left, right;   // columns, inclusive
+    int row;           // walk row
+    StretchKind kind;
+};
+enum { WEST_CURTAIN, WEST_TOWER, GALLERY, EAST_TOWER, EAST_CURTAIN, STRETCH_COUNT };
+constexpr Stretch STRETCHES[STRETCH_COUNT] = {
+    {WALL_LEFT, 97, WEST_CURTAIN_ROW, STRETCH_CURTAIN},
+    {120, 135, TOWER_ROW, STRETCH_TOWER},
+    {142, 167, GALLERY_ROW, STRETCH_GALLERY},   // over the gate
+    {174, 189, TOWER_ROW, STRETCH_TOWER},       // no further east: the HUD's texts begin there
+    {218, WALL_RIGHT, EAST_CURTAIN_ROW, STRETCH_CURTAIN},
+};
+
+// Stairs: treads STAIR_TREAD columns wide, each STAIR_RISE rows (a sixth of the
+// defender's height) above the last, so that crossing one he is drawn a step higher,
+// never a jump.
+constexpr int STAIR_TREAD = 2;
+constexpr int STAIR_RISE = 4;
+
+// Columns of stair between two stretches whose walk rows are these.
+constexpr int stair_width(int from_row, int to_row)
+{
+    int rise = from_row > to_row ? from_row - to_row : to_row - from_row;
+    return STAIR_TREAD * ((rise + STAIR_RISE - 1) / STAIR_RISE - 1);
+}
+
+constexpr bool stairs_fit()
+{
+    for (int i = 0; i + 1 < STRETCH_COUNT; i++)
+        if (STRETCHES[i + 1].left - STRETCHES[i].right - 1 != stair_width(STRETCHES[i].row, STRETCHES[i + 1].row))
+            return false;
+    return STRETCHES[0].left == WALL_LEFT && STRETCHES[STRETCH_COUNT - 1].right == WALL_RIGHT;
+}
+static_assert(stairs_fit(), "the stretches and the stairs between them make one unbroken walk");
+
+// The stretch a wall column belongs to, or -1 on a stair or off the wall.
+constexpr int stretch_at(int x)
+{
+    for (int i = 0; i < STRETCH_COUNT; i++)
+        if (x >= STRETCHES[i].left && x <= STRETCHES[i].right)
+            return i;
+    return -1;
+}
+
+// The walk row of a wall column; -1 off the wall.
+constexpr int walk_row(int x)
+{
+    for (int i = 0; i < STRETCH_COUNT; i++) {
+        const Stretch& s = STRETCHES[i];
+        if (x >= s.left && x <= s.right)
+            return s.row;
+        if (i + 1 < STRETCH_COUNT && x > s.right && x < STRETCHES[i + 1].left) {
+            int rise = STAIR_RISE * ((x - s.right - 1) / STAIR_TREAD + 1);
+            return STRETCHES[i + 1].row < s.row ? s.row - rise : s.row + rise;
+        }
+    }
+    return -1;
+}
+
+constexpr bool walk_within_scan()
+{
+    for (int x = WALL_LEFT; x <= WALL_RIGHT; x++)
+        if (walk_row(x) < 0 || walk_row(x) > WALL_SCAN_LAST_ROW)
+            return false;
+    return true;
+}
+static_assert(walk_within_scan(), "the game looks for the wall top no lower than this");
+
+// The wooden gallery and its wooden stairs down from both towers, where the defender
+// walks faster.
+constexpr int FAST_LEFT = STRETCHES[WEST_TOWER].right + 1;
+constexpr int FAST_RIGHT = STRETCHES[EAST_TOWER].left - 1;
+
+// The parapet in front of the walk, in rows above the walk row: the merlons (and the
+// gallery's posts) reach MERLON_H rows up, the low wall between them SILL_H rows, the
+// gallery's planking GALLERY_PARAPET_H rows. The defender's feet are wider than a
+// stair's tread, so the stairs' parapet hides him to the waist: his feet never show
+// over the lower treads beside him.
+constexpr int MERLON_H = 11;
+constexpr int SILL_H = 4;
+constexpr int GALLERY_PARAPET_H = 7;
+constexpr int STAIR_PARAPET_H = 10;
 
 // The corner towers stand beyond the walk at both ends.
-constexpr int TOWER_TOP = 38;
+constexpr int CORNER_TOWER_TOP = 38;
 constexpr int LEFT_TOWER_RIGHT = WALL_LEFT - 1;
 constexpr int RIGHT_TOWER_LEFT = WALL_RIGHT + 1;
+
+// The top row of the castle's masonry in a column, below the sky.
+constexpr int castle_top(int x)
+{
+    return x >= WALL_LEFT && x <= WALL_RIGHT ? walk_row(x) - MERLON_H : CORNER_TOWER_TOP;
+}
 
 // The gate: a round-arched opening, and the two pictures the game lays over it once
 // the door is broken: the doorway under the attackers going in, and the arch with the

@@ -12,27 +12,63 @@ namespace {
 
 // Light comes from the upper left: every shape is lit on its left and top edges.
 
-const int CORBEL_ROWS = 5;             // the band of corbels under the parapet
+const int CORBEL_ROWS = 5;             // the band of corbels under a stone parapet
+const int MERLON_W = 9;                // merlons and crenels of the curtains
+const int CRENEL_W = 6;
+const int TOWER_MERLON_W = 4;          // the towers' narrow tops: merlons and crenels alike
 const int PLINTH_TOP = 126;            // the wall's sloping foot
-const int SLIT_ROW = 80;               // arrow slits in the wall face
 const int SLIT_H = 10;
-const int SLIT_XS[] = {40, 84, 124, 214, 262};
-const int BANNER_XS[] = {58, 100, 226};
-const int BANNER_TOP = CRENEL_SILL + CORBEL_ROWS;
+// Arrow slits in the wall face: column, and top row below the walk there.
+const int SLITS[][2] = {{36, 12}, {66, 12}, {131, 34}, {183, 34}, {295, 12}};
+// Banners: left column, and top row below the walk there.
+const int BANNERS[][2] = {{48, CORBEL_ROWS}, {78, CORBEL_ROWS}, {127, 8}, {179, 8}};
 const int BANNER_W = 9;
 const int BANNER_H = 22;
 const int SHIELD_TOP = 86;             // the coat of arms over the gate
 const int TORCH_ROW = 104;
 const int SHADOW_ROWS = 4;             // the wall's shadow on the field
 const int TOWER_ROOF_TOP = 12;
-const int TOWER_EAVES = TOWER_TOP + 2;
+const int TOWER_EAVES = CORNER_TOWER_TOP + 2;
+// Coursing of the ashlar everywhere, so courses run on level across every stretch.
+const int COURSE_TOP = 4;
+// The gallery: its posts' spacing, and the dark gap under its floor where the
+// joists rest on the wall.
+const int POST_EVERY = 8;
+const int GALLERY_GAP = 3;
 
 const double GATE_CX = (GATE_LEFT + GATE_RIGHT + 1) / 2.0;
 const double GATE_R = (GATE_RIGHT + 1 - GATE_LEFT) / 2.0;
 
+bool is_fast(int x)
+{
+    return x >= FAST_LEFT && x <= FAST_RIGHT;
+}
+
+// Merlons along a stone stretch: as many as fit with crenels between them, a merlon
+// at either end, the pattern stretched to fill the stretch exactly.
 bool is_merlon(int x)
 {
-    return (x - WALL_LEFT) % (MERLON_W + CRENEL_W) < MERLON_W;
+    int i = stretch_at(x);
+    if (i < 0)
+        return false;
+    const Stretch& s = STRETCHES[i];
+    bool tower = s.kind == STRETCH_TOWER;
+    int merlon_w = tower ? TOWER_MERLON_W : MERLON_W;
+    int crenel_w = tower ? TOWER_MERLON_W : CRENEL_W;
+    int width = s.right + 1 - s.left;
+    int n = (width + crenel_w + (merlon_w + crenel_w) / 2) / (merlon_w + crenel_w);
+    int span = n * (merlon_w + crenel_w) - crenel_w;
+    double u = (x - s.left + 0.5) * span / width;
+    return std::fmod(u, merlon_w + crenel_w) < merlon_w;
+}
+
+// The side of a merlon a column is on: 0 its lit left column, 2 its shaded right
+// one, 1 between.
+int merlon_side(int x)
+{
+    if (!is_merlon(x - 1))
+        return 0;
+    return is_merlon(x + 1) ? 1 : 2;
 }
 
 // Inside the round-arched gate opening.
@@ -249,31 +285,60 @@ uint8_t ashlar(int x, int y, int top, int light)
     return STONE(tone);
 }
 
+// The wall face, from each column's walk down to the foot: lighter up high, darker
+// toward the foot; the towers a shade lighter than the curtains.
 void paint_wall_face(Picture& p)
 {
-    for (int y = CRENEL_SILL; y < WALL_FOOT; y++) {
-        // Lighter up high, darker toward the foot; the corbel band shades the top.
-        int light = 10 - (y - CRENEL_SILL) / 22;
-        if (y >= PLINTH_TOP)
-            light = 8;
-        for (int x = 0; x < FIELD_W; x++)
-            p.at(x, y) = ashlar(x, y, CRENEL_SILL, light);
+    for (int x = WALL_LEFT; x <= WALL_RIGHT; x++) {
+        // The towers a shade lighter, the walls under the stairs, set back between
+        // them and the curtains, a shade darker.
+        int tone = stretch_at(x) < 0 ? -1 : STRETCHES[stretch_at(x)].kind == STRETCH_TOWER ? 1 : 0;
+        for (int y = walk_row(x); y < WALL_FOOT; y++) {
+            int light = 11 - (y - TOWER_ROW) / 26 + tone;
+            if (y >= PLINTH_TOP)
+                light = 8;
+            p.at(x, y) = ashlar(x, y, COURSE_TOP, light);
+        }
+    }
+    // The towers stand proud of the wall: a lit left edge, a shaded right one, and
+    // their shadow on the stair beside them.
+    for (int i = 0; i < STRETCH_COUNT; i++) {
+        const Stretch& s = STRETCHES[i];
+        if (s.kind != STRETCH_TOWER)
+            continue;
+        for (int y = s.row + CORBEL_ROWS; y < PLINTH_TOP; y++) {
+            p.at(s.left, y) = STONE(14);
+            p.at(s.right, y) = STONE(5);
+            if (y > walk_row(s.right + 1) + CORBEL_ROWS)
+                p.at(s.right + 1, y) = STONE(3);
+        }
     }
     // The plinth's sloping top edge catches the light.
-    for (int x = 0; x < FIELD_W; x++)
+    for (int x = WALL_LEFT; x <= WALL_RIGHT; x++)
         p.at(x, PLINTH_TOP) = STONE(12);
     // Moss and damp along the foot.
     for (int y = PLINTH_TOP - 6; y < WALL_FOOT; y++)
-        for (int x = 0; x < FIELD_W; x++)
+        for (int x = WALL_LEFT; x <= WALL_RIGHT; x++)
             if (value_noise(x, y, 6, 34) > 0.62 + (y - PLINTH_TOP + 6) * -0.02 && hash_pick(x, y, 35, 3))
                 p.at(x, y) = LEAF(3 + hash_pick(x, y, 36, 3));
 }
 
+// Under a stone parapet: the string course and the corbels it stands out on. Under
+// the gallery: the floor's edge beam, and the joists' ends over a dark gap.
 void paint_corbels(Picture& p)
 {
-    for (int x = 0; x < FIELD_W; x++)
+    for (int x = WALL_LEFT; x <= WALL_RIGHT; x++) {
+        int w = walk_row(x);
+        if (is_fast(x)) {
+            p.at(x, w) = WOOD(9);
+            p.at(x, w + 1) = WOOD(4);
+            bool joist = (x - FAST_LEFT) % 4 == 1;
+            for (int r = 0; r < GALLERY_GAP; r++)
+                p.at(x, w + 2 + r) = joist && r < 2 ? WOOD(r == 0 ? 7 : 5) : DUSK(1);
+            continue;
+        }
         for (int r = 0; r < CORBEL_ROWS; r++) {
-            int y = CRENEL_SILL + r;
+            int y = w + r;
             int k = (x - WALL_LEFT) % 6;
             bool corbel = k >= 1 && k <= 3 && r < CORBEL_ROWS - (k == 2 ? 0 : 1);
             if (r == 0)
@@ -283,35 +348,64 @@ void paint_corbels(Picture& p)
             else
                 p.at(x, y) = STONE(3 + (r == CORBEL_ROWS - 1));
         }
+    }
 }
 
+// The parapet in front of the walk. On the level stone stretches merlons and the
+// low wall between them; on the stone stairs a solid parapet stepping with the
+// treads; on the gallery and its stairs upright planks with a rail, and posts.
 void paint_parapet(Picture& p)
 {
     for (int x = WALL_LEFT; x <= WALL_RIGHT; x++) {
-        bool fast = x >= FAST_LEFT && x <= FAST_RIGHT;
-        // The walk, seen through the crenels: worn flagstones, or smooth boards over the gate.
-        for (int y = WALK_ROW; y < CRENEL_SILL; y++) {
-            if (fast)
-                p.at(x, y) = WOOD(y == WALK_ROW ? 11 : (x % 7 == 0 ? 6 : 9));
-            else
-                p.at(x, y) = STONE(y == WALK_ROW ? 9 : (x % 5 == 0 ? 4 : 7));
-        }
-        if (!is_merlon(x))
+        int w = walk_row(x);
+        if (is_fast(x)) {
+            bool level = stretch_at(x) == GALLERY;
+            // A post at either end, where the stairs begin, and evenly between.
+            int along = x - STRETCHES[GALLERY].left;
+            bool post = level && (along % POST_EVERY < 2 || x >= STRETCHES[GALLERY].right - 1);
+            int rail = w - (level ? GALLERY_PARAPET_H : STAIR_PARAPET_H);
+            int top = post ? w - MERLON_H : rail;
+            int plank = (x - FAST_LEFT) % 3;
+            for (int y = top; y < w; y++) {
+                uint8_t c = WOOD(plank == 0 ? 3 : plank == 1 ? 8 : 6);
+                if (hash_pick(x, y, 37, 9) == 0)
+                    c = WOOD(5);   // the grain
+                if (y == rail || y == w - 3)
+                    c = WOOD(y == w - 3 ? 4 : 10);   // the rail and a batten
+                if (post)
+                    c = WOOD(along % POST_EVERY == 0 || x == STRETCHES[GALLERY].right - 1 ? 9 : 4);
+                p.at(x, y) = c;
+            }
+            if (post)
+                p.at(x, top) = WOOD(11);
             continue;
-        int col = (x - WALL_LEFT) % (MERLON_W + CRENEL_W);
-        for (int y = MERLON_TOP; y < CRENEL_SILL; y++) {
-            uint8_t c = ashlar(x, y, MERLON_TOP, 11);
-            if (col == 0 || y == MERLON_TOP)
+        }
+        if (stretch_at(x) < 0) {
+            // A stair: coursed like the wall, with a lit coping on each step.
+            for (int y = w - STAIR_PARAPET_H; y < w; y++)
+                p.at(x, y) = ashlar(x, y, COURSE_TOP, 11);
+            p.at(x, w - STAIR_PARAPET_H) = STONE(14);
+            if (walk_row(x - 1) > w)
+                for (int y = w - STAIR_PARAPET_H; y < w; y++)
+                    p.at(x, y) = STONE(13);   // the riser faces the light
+            continue;
+        }
+        if (!is_merlon(x)) {
+            for (int y = w - SILL_H; y < w; y++)
+                p.at(x, y) = ashlar(x, y, COURSE_TOP, 9);
+            p.at(x, w - SILL_H) = STONE(12);   // the crenel's sill
+            continue;
+        }
+        int side = merlon_side(x);
+        for (int y = w - MERLON_H; y < w; y++) {
+            uint8_t c = ashlar(x, y, COURSE_TOP, 11);
+            if (side == 0 || y == w - MERLON_H)
                 c = STONE(14);                 // lit edge
-            else if (col == MERLON_W - 1)
+            else if (side == 2)
                 c = STONE(5);                  // shaded side
             p.at(x, y) = c;
         }
     }
-    // The crenels' sill.
-    for (int x = WALL_LEFT; x <= WALL_RIGHT; x++)
-        if (!is_merlon(x))
-            p.at(x, CRENEL_SILL - 1) = STONE(12);
 }
 
 void paint_tower(Picture& p, int left, int right, bool flag_left)
@@ -350,21 +444,23 @@ void paint_tower(Picture& p, int left, int right, bool flag_left)
 
 void paint_slits(Picture& p)
 {
-    for (int sx : SLIT_XS) {
-        fill_rect(p, sx - 1, SLIT_ROW - 1, sx + 1, SLIT_ROW + SLIT_H, STONE(12));
-        fill_rect(p, sx, SLIT_ROW, sx, SLIT_ROW + SLIT_H - 1, DUSK(0));
-        fill_rect(p, sx - 1, SLIT_ROW + 3, sx + 1, SLIT_ROW + 3, DUSK(0));
-        fill_rect(p, sx + 1, SLIT_ROW, sx + 1, SLIT_ROW + SLIT_H, STONE(5));
+    for (const auto& slit : SLITS) {
+        int sx = slit[0], top = walk_row(sx) + slit[1];
+        fill_rect(p, sx - 1, top - 1, sx + 1, top + SLIT_H, STONE(12));
+        fill_rect(p, sx, top, sx, top + SLIT_H - 1, DUSK(0));
+        fill_rect(p, sx - 1, top + 3, sx + 1, top + 3, DUSK(0));
+        fill_rect(p, sx + 1, top, sx + 1, top + SLIT_H, STONE(5));
     }
 }
 
 void paint_banners(Picture& p)
 {
-    for (int bx : BANNER_XS) {
-        fill_rect(p, bx - 1, BANNER_TOP, bx + BANNER_W, BANNER_TOP, WOOD(6));   // the pole
-        for (int y = BANNER_TOP + 1; y <= BANNER_TOP + BANNER_H; y++)
+    for (const auto& banner : BANNERS) {
+        int bx = banner[0], top = walk_row(bx) + banner[1];
+        fill_rect(p, bx - 1, top, bx + BANNER_W, top, WOOD(6));   // the pole
+        for (int y = top + 1; y <= top + BANNER_H; y++)
             for (int x = bx; x < bx + BANNER_W; x++) {
-                int from_bottom = BANNER_TOP + BANNER_H - y;
+                int from_bottom = top + BANNER_H - y;
                 int mid = bx + BANNER_W / 2;
                 if (from_bottom < BANNER_W / 2 && std::abs(x - mid) > from_bottom)
                     continue;   // swallow-tail
@@ -373,12 +469,12 @@ void paint_banners(Picture& p)
             }
         // A gold tower on each banner.
         int mx = bx + BANNER_W / 2;
-        fill_rect(p, mx - 2, BANNER_TOP + 7, mx + 2, BANNER_TOP + 12, GOLD(6));
-        plot(p, mx - 2, BANNER_TOP + 6, GOLD(6));
-        plot(p, mx, BANNER_TOP + 6, GOLD(6));
-        plot(p, mx + 2, BANNER_TOP + 6, GOLD(6));
-        plot(p, mx, BANNER_TOP + 11, BLUE(1));
-        plot(p, mx, BANNER_TOP + 12, BLUE(1));
+        fill_rect(p, mx - 2, top + 7, mx + 2, top + 12, GOLD(6));
+        plot(p, mx - 2, top + 6, GOLD(6));
+        plot(p, mx, top + 6, GOLD(6));
+        plot(p, mx + 2, top + 6, GOLD(6));
+        plot(p, mx, top + 11, BLUE(1));
+        plot(p, mx, top + 12, BLUE(1));
     }
 }
 
@@ -391,7 +487,7 @@ void paint_gate(Picture& p)
     for (int y = top; y < WALL_FOOT; y++)
         for (int x = left; x <= right; x++)
             if (!in_gate(x, y) && !in_gate_ring(x, y))
-                p.at(x, y) = ashlar(x, y, CRENEL_SILL, 11);
+                p.at(x, y) = ashlar(x, y, COURSE_TOP, 11);
     for (int x = left - 1; x <= right + 1; x++) {
         p.at(x, top - 1) = STONE(14);
         p.at(x, top) = STONE(12);

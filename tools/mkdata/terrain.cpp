@@ -131,7 +131,7 @@ Picture make_terrain()
         for (int x = 0; x < FIELD_W; x++) {
             uint8_t kind;
             if (y < WALL_FOOT) {
-                kind = y < MERLON_TOP ? T_SKY : T_CASTLE;
+                kind = y < castle_top(x) ? T_SKY : T_CASTLE;
                 if (is_hall(x, y))
                     kind = T_PASSAGE;
             } else {

@@ -241,13 +241,14 @@ void dump(std::ostream& out)
         out << (i ? "," : "");
         switch (c.call) {
         case CALL_PLAY_SAMPLE:
-            out << "{\"call\":\"play_sample\",\"sample\":" << c.sample << ",\"freq\":" << c.freq << "}";
+            out << "{\"call\":\"play_sample\",\"sample\":" << c.object << ",\"volume\":" << c.volume
+                << ",\"pan\":" << c.pan << ",\"freq\":" << c.freq << ",\"loop\":" << c.loop << "}";
             break;
         case CALL_SET_VOLUME:
             out << "{\"call\":\"set_volume\",\"digi\":" << c.digi << ",\"midi\":" << c.midi << "}";
             break;
         case CALL_PLAY_MIDI:
-            out << "{\"call\":\"play_midi\",\"looping\":true}";
+            out << "{\"call\":\"play_midi\",\"midi\":" << c.object << ",\"loop\":" << c.loop << "}";
             break;
         case CALL_STOP_MIDI:
             out << "{\"call\":\"stop_midi\"}";

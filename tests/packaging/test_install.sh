@@ -1,0 +1,92 @@
+#!/bin/sh
+# The installed game started by its launcher from a folder that has nothing to do
+# with it, as a player would: the difficulty dialog answered, a screenshot saved,
+# the music played through the installed patch set, Esc, exit status 0. What the
+# game writes lands in the player's own folder, never where it was started.
+# Usage: test_install.sh BUILD_DIR
+. "$(dirname "$0")/common.sh" "$1"
+
+install_into prefix
+need_display
+launcher=$prefix/$games_dir/kelm
+installed_data=$(readlink -f "$prefix/$data_dir/kelmdata.dat")
+elsewhere=$tmp/elsewhere
+mkdir -p "$elsewhere"
+
+# The player's home. The sound goes into a file: ALSA's default device writes WAV,
+# and the library mixes into it with the music on its software synth. Nothing
+# names the patch set: the library finds it by its own search, beside the program.
+HOME=$tmp/home
+export HOME
+unset XDG_DATA_HOME
+mkdir -p "$HOME"
+cat >"$HOME/.asoundrc" <<END
+pcm.!default { type plug slave { pcm { type file; slave.pcm { type null };
+    file "$tmp/sound.wav"; format "wav" }; format S16_LE } }
+END
+cat >"$HOME/.allegrorc" <<END
+[sound]
+digi_card = ALSA
+midi_card = DIGI
+alsa_fragsize = 441
+END
+
+# play SCREENSHOT: starts the game from $elsewhere, answers 4, presses F12 until
+# SCREENSHOT appears, lets the music play a while and quits with Esc.
+play() {
+    (cd "$elsewhere" && exec "$launcher") >"$tmp/game.log" 2>&1 &
+    game=$!
+    games="$games $game"
+    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^kelm$' | head -n 1)
+    [ -n "$win" ] || fail "no game window: $(cat "$tmp/game.log")"
+    xdotool windowfocus --sync "$win"
+    # Again until it works: a 4 may come before the dialog listens, and F12 counts
+    # only in play.
+    i=0
+    while [ ! -e "$1" ]; do
+        i=$((i + 1))
+        [ $i -le 40 ] || fail "no screenshot at $1: $(cat "$tmp/game.log")"
+        press 4
+        press F12
+    done
+    sleep 2
+    i=0
+    while kill -0 "$game" 2>/dev/null; do
+        i=$((i + 1))
+        [ $i -le 40 ] || fail "the game did not quit on Esc"
+        press Escape
+    done
+    status=0
+    wait "$game" || status=$?
+    [ $status -eq 0 ] || fail "exit status $status: $(cat "$tmp/game.log")"
+}
+
+# check_folder DIR: the game's folder after a game.
+check_folder() {
+    # A 320x240, 8-bit PCX: the back buffer.
+    header=$(od -An -t u1 -N 12 "$1/screenshot.pcx" | tr -s ' ')
+    [ "$header" = " 10 5 1 8 0 0 0 0 63 1 239 0" ] || fail "not the game's PCX screenshot: $header"
+    [ "$(readlink "$1/media/kelmdata.dat")" = "$installed_data" ] ||
+        fail "$1/media/kelmdata.dat does not link to $installed_data"
+    [ -z "$(ls -A "$elsewhere")" ] || fail "the game wrote into the folder it was started from"
+}
+
+# With XDG_DATA_HOME unset the folder is ~/.local/share/kelm.
+play "$HOME/.local/share/kelm/screenshot.pcx"
+check_folder "$HOME/.local/share/kelm"
+
+# The music: no cue sounds before the first shot, so anything loud is the tune.
+[ -s "$tmp/sound.wav" ] ||
+    fail "no sound at all: the software synth needs its patch set beside the program"
+loud=$(od -An -v -t d2 -j 44 "$tmp/sound.wav" |
+    awk '{ for (i = 1; i <= NF; i++) if ($i > 1000 || $i < -1000) n++ } END { print n + 0 }')
+[ "$loud" -ge 44100 ] || fail "the music is silent ($loud loud samples)"
+
+# With XDG_DATA_HOME set, the folder is under it, and a link to a resource file
+# that is gone (an older install elsewhere) is mended.
+XDG_DATA_HOME=$tmp/data
+export XDG_DATA_HOME
+mkdir -p "$XDG_DATA_HOME/kelm/media"
+ln -s "$tmp/gone/kelmdata.dat" "$XDG_DATA_HOME/kelm/media/kelmdata.dat"
+play "$XDG_DATA_HOME/kelm/screenshot.pcx"
+check_folder "$XDG_DATA_HOME/kelm"

@@ -1,0 +1,89 @@
+// The wall's shape in play, through kelm-sim: the aim frame grows and shrinks as the
+// defender walks over the stretches, and only from high up can he reach the bonus
+// walker at the bottom of the field.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "castle.h"
+#include "sim_support.h"
+
+namespace {
+
+// The easiest row, no attacker spawned, the defender standing still at x.
+std::string standing_at(double x, int answer = 4)
+{
+    return "answer " + std::to_string(answer) + "\nset spawn_countdown 100000\nset player_x " + std::to_string(x) +
+           "\nset player_target_x " + std::to_string(x) + "\ntick\n";
+}
+
+// How deep the aim reaches from a wall top on this row.
+int aim_bottom_from(int row)
+{
+    return 267 - row;
+}
+
+}  // namespace
+
+TEST(WallPlay, TheAimFrameFollowsTheStretchesAsTheDefenderWalksTheWall)
+{
+    std::string script = standing_at(WALL_LEFT) + "key RIGHT 1\n";
+    for (int i = 0; i < 150; i++)
+        script += "tick 10\ndump\n";
+    SimRun run = run_sim(script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The depths the frame rests at for a few dumps running: one per stretch, the
+    // stairs between them passed in a tread or two.
+    std::vector<int> rests;
+    int last = -1, held = 0;
+    double x = 0.0;
+    for (int n = 0; !dump_line(run.out, n).empty(); n++) {
+        const nlohmann::json d = dump_at(run.out, n);
+        int bottom = d["aim_bottom"];
+        // Depth and width come from the same wall row: they grow and shrink together.
+        EXPECT_EQ(bottom - d["aim_half_width"].get<int>(), 267 - 155) << d;
+        held = bottom == last ? held + 1 : 0;
+        if (held == 1)
+            rests.push_back(bottom);
+        last = bottom;
+        x = d["player_x"];
+    }
+    EXPECT_EQ(x, WALL_RIGHT) << "the walk ends at the wall's east end";
+    const std::vector<int> expected = {aim_bottom_from(WEST_CURTAIN_ROW), aim_bottom_from(TOWER_ROW),
+                                       aim_bottom_from(GALLERY_ROW), aim_bottom_from(TOWER_ROW),
+                                       aim_bottom_from(EAST_CURTAIN_ROW)};
+    EXPECT_EQ(rests, expected);
+    EXPECT_GE(aim_bottom_from(TOWER_ROW), 239) << "from the towers the frame reaches the bottom of the field";
+}
+
+// The walker's feet are on row 224 and his arrow box 16 rows tall; he walks a quarter
+// pixel a tick, and the arrow takes about a hundred ticks to come down to him from a
+// tower, so he is set off 25 pixels short of the point aimed at.
+TEST(WallPlay, AnArrowFromATowerHitsTheWalkerAndFromTheCurtainNoneIsFired)
+{
+    struct Case {
+        const char* stretch;
+        int player_x;
+        int aim_x;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"west tower, walker in the west", (STRETCHES[WEST_TOWER].left + STRETCHES[WEST_TOWER].right) / 2, 40, true},
+        {"east tower, walker in the east", (STRETCHES[EAST_TOWER].left + STRETCHES[EAST_TOWER].right) / 2, 280, true},
+        {"west curtain", 90, 40, false},
+        {"east curtain", 230, 280, false},
+    };
+    const int answer = 2, score_factor = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stretch);
+        std::string aim = std::to_string(c.aim_x) + " 220 ";
+        SimRun run = run_sim(standing_at(c.player_x, answer) + "set walker_x " + std::to_string(c.aim_x - 25) +
+                             "\nmouse " + aim + "1\ntick\nmouse " + aim + "0\ndump\ntick 120\ndump\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const nlohmann::json fired = dump_at(run.out, 0), later = dump_at(run.out, 1);
+        EXPECT_EQ(fired["arrow_ammo"], c.fires ? 2047 : 2048);
+        EXPECT_EQ(later["walker_hit"], c.fires ? 1 : 0);
+        EXPECT_EQ(later["score"], c.fires ? 500 * score_factor : 0);
+    }
+}

@@ -1,0 +1,253 @@
+// The wall walk as the game finds it in the resource file: the stretches it is made
+// of, what the aim reaches from each of them, the stairs between them, and the
+// defender drawn on it behind the parapet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/loop.h"
+#include "frame/startup.h"
+#include "present/frame.h"
+#include "rules/difficulty.h"
+#include "rules/player.h"
+#include "rules/world.h"
+#include "support.h"
+
+namespace {
+
+// The bonus walker's arrow box: from 16 rows above his feet down to them, 10 columns
+// to either side. His feet stay on one row; he paces across the whole field.
+const int WALKER_BOX_TOP = 224 - 16;
+const int WALKER_BOX_BOTTOM = 224;
+const int WALKER_BOX_HALF = 10;
+
+// The ground before the gate, where the attackers batter the door.
+const int GATE_GROUND_BOTTOM = WALL_FOOT + 12;
+
+// One column of the walk: its wall row, and the aim zone of a defender standing at
+// the column's left edge, as the game computes it.
+struct Column {
+    int x;
+    int row;
+    int aim_bottom;
+    int half_width;
+    bool fast;
+
+    // The aim zone holds the whole rectangle.
+    bool reaches(int left, int top, int right, int bottom) const
+    {
+        return left >= x - half_width && right <= x + half_width && top >= AIM_TOP && bottom <= aim_bottom;
+    }
+};
+
+// A level stretch: a run of columns on one row, wider than a stair's tread.
+struct Level {
+    int left, right, row;
+};
+
+class Wall : public testing::Test {
+protected:
+    std::vector<Column> columns;
+    std::vector<Level> levels;
+
+    void SetUp() override
+    {
+        fresh_world();
+        scan_wall();
+        for (int x = int(world.wall_min_x); x <= int(world.wall_max_x); x++) {
+            world.player_x = x;
+            update_aim_zone();
+            columns.push_back({x, int(world.wall_y[x]), int(world.aim_bottom), int(world.aim_half_width),
+                               getpixel(world.ground_map, x, FAST_STRETCH_ROW) == GROUND_FAST_STRETCH});
+        }
+        ASSERT_FALSE(columns.empty());
+        size_t start = 0;
+        for (size_t i = 1; i <= columns.size(); i++)
+            if (i == columns.size() || columns[i].row != columns[start].row) {
+                if (i - start > 2)
+                    levels.push_back({columns[start].x, columns[i - 1].x, columns[start].row});
+                start = i;
+            }
+    }
+
+    const Column& at(int x) const { return columns[size_t(x - columns.front().x)]; }
+
+    int highest_row() const
+    {
+        int best = WALL_SCAN_LAST_ROW;
+        for (const Level& l : levels)
+            best = std::min(best, l.row);
+        return best;
+    }
+};
+
+std::string name(const Level& l)
+{
+    return "stretch " + std::to_string(l.left) + ".." + std::to_string(l.right) + " on row " + std::to_string(l.row);
+}
+
+}  // namespace
+
+TEST_F(Wall, IsOneWalkOfStretchesAtClearlyDifferentHeights)
+{
+    // The game walks only the first run of wall columns: nothing of the wall lies
+    // outside it, where the defender could never go.
+    for (int x = 0; x < FIELD_W; x++)
+        for (int y = 0; y <= WALL_SCAN_LAST_ROW && (x < world.wall_min_x || x > world.wall_max_x); y++)
+            ASSERT_NE(getpixel(world.ground_map, x, y), GROUND_WALL_TOP) << "column " << x << " row " << y;
+    EXPECT_GT(columns.size(), 200u) << "the wall should be long enough to walk";
+    std::set<int> rows;
+    for (const Level& l : levels)
+        rows.insert(l.row);
+    ASSERT_GE(rows.size(), 3u);
+    // Apart by a third of the defender's height, or the eye would not tell them apart.
+    const int apart = obj_bitmap(OBJ_PLAYER)->h / 3;
+    for (auto r = std::next(rows.begin()); r != rows.end(); ++r)
+        EXPECT_GE(*r - *std::prev(r), apart) << "rows " << *std::prev(r) << " and " << *r;
+    // Together they span most of the rows the game looks for a wall in.
+    EXPECT_GT(*rows.rbegin() - *rows.begin(), (WALL_SCAN_LAST_ROW + 1) / 2);
+    // Every stretch keeps the defender's whole picture on the screen.
+    EXPECT_GE(*rows.begin(), obj_bitmap(OBJ_PLAYER)->h);
+}
+
+// A stair's step, never a jump: between two neighbouring columns the walk rises or
+// falls by a sixth of the defender's height at most.
+TEST_F(Wall, StepsAreNoTallerThanTheDefenderClimbs)
+{
+    const int climb = obj_bitmap(OBJ_PLAYER)->h / 6;
+    int steps = 0;
+    for (size_t i = 1; i < columns.size(); i++) {
+        int rise = std::abs(columns[i].row - columns[i - 1].row);
+        EXPECT_LE(rise, climb) << "between columns " << columns[i - 1].x << " and " << columns[i].x;
+        steps += rise > 0;
+    }
+    EXPECT_GT(steps, 2 * 3) << "several stretches need stairs up and down";
+}
+
+// From a tower the defender reaches both bottom corners of the field and the bonus
+// walker wherever he is; from the lowest curtain he cannot reach the walker.
+TEST_F(Wall, FromTheHighestStretchTheAimReachesTheWalkerAndTheFarCorners)
+{
+    const int top = highest_row();
+    std::vector<Column> high;
+    for (const Column& c : columns)
+        if (c.row == top)
+            high.push_back(c);
+    auto reached = [&](int left, int y0, int right, int y1) {
+        for (const Column& c : high)
+            if (c.reaches(left, y0, right, y1))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(reached(0, FIELD_H - 1, 0, FIELD_H - 1)) << "the bottom left corner";
+    EXPECT_TRUE(reached(FIELD_W - 1, FIELD_H - 1, FIELD_W - 1, FIELD_H - 1)) << "the bottom right corner";
+    // The walker's whole box, wherever on the field it is.
+    for (int x = WALKER_BOX_HALF; x < FIELD_W - WALKER_BOX_HALF; x++)
+        ASSERT_TRUE(reached(x - WALKER_BOX_HALF, WALKER_BOX_TOP, x + WALKER_BOX_HALF, WALKER_BOX_BOTTOM))
+            << "the walker at " << x;
+    // The lower stretches do not: height is what reaches him.
+    const Level* lowest = &levels.front();
+    for (const Level& l : levels)
+        if (l.row > lowest->row)
+            lowest = &l;
+    EXPECT_LT(at(lowest->left).aim_bottom, WALKER_BOX_TOP) << name(*lowest);
+}
+
+TEST_F(Wall, FromEveryStretchTheAimReachesTheGroundBeforeTheGate)
+{
+    for (const Level& l : levels) {
+        SCOPED_TRACE(name(l));
+        bool reached = false;
+        for (int x = l.left; x <= l.right; x++)
+            reached |= at(x).reaches(DOOR_LEFT, WALL_FOOT, DOOR_RIGHT, GATE_GROUND_BOTTOM);
+        EXPECT_TRUE(reached);
+    }
+}
+
+// The fast planks are the way between the two high towers: the defender walking from
+// one to the other is on them all the way.
+TEST_F(Wall, TheFastGalleryJoinsTheHighestStretches)
+{
+    int first = -1, last = -1;
+    for (const Column& c : columns)
+        if (c.fast) {
+            if (first < 0)
+                first = c.x;
+            EXPECT_TRUE(last < 0 || last == c.x - 1) << "the fast stretch is broken at " << c.x;
+            last = c.x;
+        }
+    ASSERT_GE(first, 0) << "no fast stretch";
+    ASSERT_TRUE(first > columns.front().x && last < columns.back().x) << "the fast stretch lies within the walk";
+    EXPECT_GE(last - first + 1, obj_bitmap(OBJ_PLAYER)->w) << "long enough to be worth walking to";
+    EXPECT_EQ(at(first - 1).row, highest_row());
+    EXPECT_EQ(at(last + 1).row, highest_row());
+    // Its own level lies lower than the towers but still reaches the walker.
+    bool level = false;
+    for (const Level& l : levels)
+        if (l.left >= first && l.right <= last) {
+            level = true;
+            EXPECT_GT(l.row, highest_row());
+            EXPECT_GE(at(l.left).aim_bottom, WALKER_BOX_BOTTOM);
+        }
+    EXPECT_TRUE(level) << "the gallery has a level of its own";
+}
+
+// The defender drawn where the game draws him, under the scene: his head and
+// shoulders show on every column of the walk, and his feet never do.
+TEST_F(Wall, TheDefenderShowsAboveTheParapetAndNeverBelowIt)
+{
+    BITMAP* player = obj_bitmap(OBJ_PLAYER);
+    BITMAP* scene = obj_bitmap(OBJ_SCENE);
+    const int boots = 2;
+    for (const Column& c : columns) {
+        SCOPED_TRACE("column " + std::to_string(c.x));
+        int left = c.x - player->w / 2, top = c.row - player->h;
+        int head = 0, head_shown = 0, boots_shown = 0;
+        for (int y = 0; y < player->h; y++)
+            for (int x = 0; x < player->w; x++) {
+                if (getpixel(player, x, y) == 0)
+                    continue;
+                bool shown = top + y >= 0 && getpixel(scene, left + x, top + y) == 0;
+                if (y < player->h / 3) {
+                    head++;
+                    head_shown += shown;
+                }
+                if (y >= player->h - boots)
+                    boots_shown += shown;
+            }
+        EXPECT_GT(head_shown * 2, head) << "half his head and shoulders at least";
+        EXPECT_EQ(boots_shown, 0);
+    }
+}
+
+// Wherever he can stand on a level stretch, the weapon icons, the counts and the
+// texts leave the defender whole, at their widest.
+TEST_F(Wall, OnEveryStretchTheHudLeavesTheDefenderWhole)
+{
+    apply_difficulty(4);   // the strongest door: the longest door text
+    start_game();
+    world.score = 999999;
+    world.input.mouse_x = 160;
+    world.input.mouse_y = 200;
+    BITMAP* player = obj_bitmap(OBJ_PLAYER);
+    BITMAP* scene = obj_bitmap(OBJ_SCENE);
+    for (const Level& l : levels)
+        for (int cx = l.left; cx <= l.right; cx++) {
+            world.player_x = cx;
+            update_aim_zone();
+            compose_frame();
+            int left = cx - player->w / 2, top = at(cx).row - player->h;
+            int covered = 0;
+            for (int y = 0; y < player->h; y++)
+                for (int x = 0; x < player->w; x++) {
+                    int c = getpixel(player, x, y);
+                    if (c != 0 && getpixel(scene, left + x, top + y) == 0)
+                        covered += getpixel(world.back_buffer, left + x, top + y) != c;
+                }
+            EXPECT_EQ(covered, 0) << "defender pixels under the HUD at column " << cx << ", " << name(l);
+        }
+}
