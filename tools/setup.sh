@@ -14,9 +14,13 @@ fi
 build=${1:-build}
 shift || true
 
-packages="cmake g++ make pkg-config liballegro4-dev"
+# The game calls Xlib itself (libx11-dev). The end-to-end tests run it on a
+# private X server (xvfb), drive it (xdotool), read its window back (imagemagick's
+# import) and see the library's message box (x11-utils' xmessage, which the
+# library itself starts).
+packages="cmake g++ make pkg-config liballegro4-dev libx11-dev"
 if [ -z "$game_only" ]; then
-    packages="$packages libgtest-dev nlohmann-json3-dev libpng-dev xvfb xdotool desktop-file-utils appstream lintian dpkg-dev file"
+    packages="$packages libgtest-dev nlohmann-json3-dev libpng-dev xvfb xdotool imagemagick x11-utils desktop-file-utils appstream lintian dpkg-dev file"
 fi
 missing=""
 for p in $packages; do

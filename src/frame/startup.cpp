@@ -2,6 +2,7 @@
 
 #include "frame/devices.h"
 #include "frame/loop.h"
+#include "frame/window_loss.h"
 #include "present/frame.h"
 #include "present/sound.h"
 #include "rules/player.h"
@@ -160,6 +161,7 @@ int init_game()
     set_color_depth(8);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, WINDOW_W, WINDOW_H, 0, 0) != 0)
         return FAIL_GFX_MODE;
+    watch_window();
     world.back_buffer = create_bitmap_ex(8, FIELD_W, FIELD_H);
     if (!world.back_buffer)
         return FAIL_BACK_BUFFER;
@@ -203,5 +205,6 @@ void shut_down()
     world.back_buffer = nullptr;
     unload_datafile(world.data);
     world.data = nullptr;
+    stop_watching_window();
     allegro_exit();
 }

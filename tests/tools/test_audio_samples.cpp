@@ -23,16 +23,17 @@ struct Cue {
     double probe;     // seconds in, where the character shows
     double low_hz;    // where a tone's pitch must lie
     double high_hz;
+    double peak;      // its loudest sample, as a share of full scale
 };
 
 std::ostream& operator<<(std::ostream& os, const Cue& c) { return os << c.name; }
 
 const Cue kCues[] = {
-    {"arrow", make_arrow_sound, TONE, 0.02, 110.0, 220.0},
-    {"bomb", make_bomb_sound, NOISE, 0.2, 0.0, 0.0},   // the rush of air after the thump
-    {"blast", make_blast_sound, NOISE, 0.02, 0.0, 0.0},
-    {"death", make_death_sound, TONE, 0.1, 150.0, 450.0},
-    {"walker", make_walker_sound, TONE, 0.01, 600.0, 2400.0},
+    {"arrow", make_arrow_sound, TONE, 0.02, 110.0, 220.0, 0.9},
+    {"bomb", make_bomb_sound, NOISE, 0.2, 0.0, 0.0, 0.9},   // the rush of air after the thump
+    {"blast", make_blast_sound, NOISE, 0.02, 0.0, 0.0, 0.9},
+    {"death", make_death_sound, TONE, 0.1, 150.0, 450.0, 0.5},   // comes in crowds
+    {"walker", make_walker_sound, TONE, 0.01, 600.0, 2400.0, 0.8},
 };
 
 double seconds(const Sound& s) { return double(s.samples.size()) / s.freq; }
@@ -110,8 +111,9 @@ TEST_P(CueTest, IsAShortMonoSampleAtAUsefulRate)
 }
 
 // Played at full volume over the music, a cue must come close to full scale to be heard,
-// and must not reach it, or it clips in the mixer.
-TEST_P(CueTest, PeaksNearButBelowFullScale)
+// and must not reach it, or it clips in the mixer; the death cry, of which a bomb at the
+// door sets off a dozen at once, peaks at half of it.
+TEST_P(CueTest, PeaksAtItsLevelBelowFullScale)
 {
     Sound s = GetParam().make();
     int peak = 0;
@@ -120,8 +122,8 @@ TEST_P(CueTest, PeaksNearButBelowFullScale)
         peak = std::max(peak, std::abs(int(v)));
         sum += v;
     }
-    EXPECT_GE(peak, 0.7 * kFull);
-    EXPECT_LE(peak, 0.95 * kFull);
+    EXPECT_GE(peak, (GetParam().peak - 0.05) * kFull);
+    EXPECT_LE(peak, (GetParam().peak + 0.05) * kFull);
     EXPECT_LT(std::fabs(sum / s.samples.size()), 0.005 * kFull) << "a DC offset clicks on and off";
 }
 

@@ -18,6 +18,10 @@ const double kPi = 3.14159265358979323846;
 // library's mixer from clipping.
 const double kLoudPeak = 0.90;
 const double kBrightPeak = 0.80;   // the bell-like walker chime sounds louder than its peak
+// A bomb bursting among the attackers at the door kills one of them a tick, so a dozen
+// death cries can sound at once over the music; each is made quieter so that such a
+// crowd still stays below full scale in the mix.
+const double kCrowdPeak = 0.50;
 
 // A resonant filter that stays stable however fast its cut-off is swept.
 struct Filter {
@@ -234,7 +238,7 @@ Sound make_death_sound()
         double env = std::min(1.0, t / 0.02) * (t > 0.33 ? std::exp(-(t - 0.33) / 0.08) : 1.0);
         w[i] = sung * env;
     }
-    return finish(w, kLoudPeak);
+    return finish(w, kCrowdPeak);
 }
 
 // A bright rising arpeggio of little bells, the last one left ringing.

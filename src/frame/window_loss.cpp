@@ -1,0 +1,72 @@
+#include "frame/window_loss.h"
+
+#define ALLEGRO_NO_COMPATIBILITY
+#include <allegro.h>
+#include <xalleg.h>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+// Why the process cannot simply carry on or call exit(): the library's X
+// driver draws while holding its own lock, so the error about a window that is
+// gone (or the broken connection) arrives inside that lock, and Xlib's own
+// handlers then call exit(). exit() runs the library's shutdown from atexit,
+// which waits for that same lock, and the process hangs for good. Nothing of
+// the shutdown can reach a window or a display that is gone, and the system
+// takes back the rest, so the game leaves at once.
+
+static std::atomic<bool> shutting_down{false};
+static Display* watch_connection = nullptr;   // kept for the life of the process
+
+[[noreturn]] static void leave_now()
+{
+    _exit(0);
+}
+
+static int on_x_error(Display*, XErrorEvent*)
+{
+    // The game sends nothing that can fail while its window exists.
+    leave_now();
+}
+
+static int on_x_io_error(Display*)
+{
+    leave_now();
+}
+
+// While the difficulty dialog waits for a key nothing is drawn, so no error
+// would tell that the window went; a connection of its own hears its
+// destruction at any time.
+static void wait_for_destruction(Window window)
+{
+    for (;;) {
+        XEvent event;
+        XNextEvent(watch_connection, &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+            if (!shutting_down.load())
+                leave_now();
+            return;
+        }
+    }
+}
+
+void watch_window()
+{
+    if (!system_driver || system_driver->id != SYSTEM_XWINDOWS || !_xwin.display)
+        return;
+    XSetErrorHandler(on_x_error);
+    XSetIOErrorHandler(on_x_io_error);
+    watch_connection = XOpenDisplay(DisplayString(_xwin.display));
+    if (!watch_connection)
+        return;   // then only the errors of the drawing tell the loss
+    Window window = _xwin.wm_window;
+    XSelectInput(watch_connection, window, StructureNotifyMask);
+    XSync(watch_connection, False);   // a window already gone shows here, as an error
+    std::thread(wait_for_destruction, window).detach();
+}
+
+void stop_watching_window()
+{
+    shutting_down.store(true);
+}

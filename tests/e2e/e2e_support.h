@@ -1,0 +1,139 @@
+// Running the real game in a real window: a private X server, the game as a
+// child process in a folder of its own, keys and buttons held through xdotool,
+// the window's picture read back, and the game's sound written to a file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed with all it holds.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// A child process; killed and reaped when it goes out of scope if still running.
+class Child {
+public:
+    // Runs argv[0] (found on PATH) in `dir` with the current environment plus
+    // `env` ("NAME=value"); its standard output and error go to the file `log`.
+    // A descriptor `pass_fd` of ours, if given, is its descriptor 3.
+    Child(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
+          const std::string& log, int pass_fd = -1);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // Waits up to `seconds` for the end; true if it ended. status() is then its
+    // exit status, or 128 + the signal that ended it.
+    bool wait_end(double seconds);
+    int status() const { return status_; }
+    void signal(int sig);
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+// An Xvfb of its own on the first free display number, 1024x768 in 24-bit colour.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    bool ok() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }   // ":N"
+    void stop();
+
+private:
+    TempDir dir_;
+    Child* server_ = nullptr;
+    std::string display_;
+};
+
+// Runs a command to its end and returns its standard output; status gets its exit status.
+std::string run_command(const std::vector<std::string>& argv, int* status = nullptr);
+
+// Asks `done` every 20 ms until it says yes or `seconds` have passed.
+bool poll_until(const std::function<bool()>& done, double seconds);
+
+// An RGB picture as the X server shows it.
+struct Picture {
+    int w = 0;
+    int h = 0;
+    std::vector<uint8_t> rgb;   // w * h * 3
+    uint32_t at(int x, int y) const
+    {
+        const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+// Writes into `dir` what a program under test reads: the configuration that
+// sends the library's sound to the WAV file `capture`, and the leak checker's
+// list of the library's own leaks; returns the environment that points at them.
+std::vector<std::string> program_env(const TempDir& dir, const std::string& capture);
+
+// The 8-bit colour of a palette entry (6 bits a channel) as the library's X
+// driver puts it on a 24-bit display.
+uint32_t screen_rgb(const struct RGB& entry);
+
+// The game, started from its build folder's program in a fresh working folder
+// that has (or lacks) the resource file, on a private X server, its sound
+// written to capture.wav in that folder.
+class Game {
+public:
+    explicit Game(bool with_media = true);
+    ~Game();
+
+    bool started() const { return server_.ok() && game_ != nullptr; }
+    Child& process() { return *game_; }
+    XServer& server() { return server_; }
+    const TempDir& dir() const { return dir_; }
+    std::string capture_path() const { return dir_.file("capture.wav"); }
+    long capture_size() const;   // bytes written to the capture so far
+
+    // The game's window (0 until it is mapped), waited for up to `seconds`.
+    unsigned long window(double seconds = 10.0);
+    // The window the library draws in, inside the game's window.
+    unsigned long drawing_area();
+    // Where the X pointer is, in window pixels (the window sits at the screen's corner).
+    std::pair<int, int> pointer();
+    // A window of another program, by its class, waited for up to `seconds`.
+    unsigned long find_window_of_class(const std::string& cls, double seconds);
+    Picture capture();
+
+    // xdotool with the game's display.
+    void xdo(const std::vector<std::string>& args);
+    // Holds the key (an X key name such as "4", "Left", "Escape") until `done`
+    // says yes or `seconds` have passed, then lets it go; `done`'s last answer.
+    bool hold_key(const std::string& keysym, const std::function<bool()>& done, double seconds);
+    // The pointer to window pixel (x, y), then the same with the left button.
+    void move_pointer(int x, int y);
+    bool hold_button(int button, const std::function<bool()>& done, double seconds);
+
+    // A command's log of standard output and error so far, for failure messages.
+    std::string log() const;
+
+private:
+    TempDir dir_;
+    XServer server_;
+    Child* game_ = nullptr;
+    unsigned long window_ = 0;
+};

@@ -1,0 +1,179 @@
+// The real game in a real window: what it shows, how it answers keys and the
+// mouse, and how it ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e/e2e_support.h"
+#include "e2e/game_view.h"
+#include "support.h"
+
+namespace {
+
+const int W = WINDOW_W;
+const int H = WINDOW_H;
+
+// The back-buffer column the aim-zone frame is centred on, from its two
+// sides: columns in the aim-frame colour all the way down rows 135 to 175.
+int aim_frame_centre(const Picture& pic)
+{
+    if (pic.w != W)
+        return -1;
+    int left = -1, right = -1;
+    for (int x = 0; x < W; x += WINDOW_SCALE) {
+        bool side = true;
+        for (int y = 135; y <= 175 && side; y++)
+            side = pic.at(x, y * WINDOW_SCALE) == colour(COLOR_AIM);
+        if (side) {
+            if (left < 0)
+                left = x / WINDOW_SCALE;
+            right = x / WINDOW_SCALE;
+        }
+    }
+    return left < 0 || left == right ? -1 : (left + right) / 2;
+}
+
+// The command line of the child of `parent` named `name`, arguments joined by spaces.
+std::string child_command_line(pid_t parent, const std::string& name)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm, state;
+        pid_t ppid = 0;
+        if (!(stat >> pid >> comm >> state >> ppid) || ppid != parent || comm != "(" + name + ")")
+            continue;
+        std::ifstream cmdline(entry.path() / "cmdline");
+        std::string line(std::istreambuf_iterator<char>(cmdline), {});
+        for (char& c : line)
+            c = c == '\0' ? ' ' : c;
+        return line;
+    }
+    return "";
+}
+
+double seconds_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+}  // namespace
+
+TEST(GameWindow, TheDialogThenPlayThroughKeysAndMouseThenEsc)
+{
+    const Picture dialog = dialog_on_screen();
+    Game game;
+    ASSERT_TRUE(game.started());
+    ASSERT_NE(game.window(), 0u) << game.log();
+
+    // The 640x480 window shows the dialog, stretched, in the game's colours.
+    Picture shown;
+    poll_until([&] { return differing_pixels(shown = game.capture(), dialog) == 0; }, 5.0);
+    ASSERT_EQ(shown.w, W);
+    ASSERT_EQ(shown.h, H);
+    ASSERT_EQ(differing_pixels(shown, dialog), 0);
+
+    // Key 4 starts play: the HUD, with the easiest game's 8192 arrows.
+    ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(shown = game.capture()); }, 5.0));
+    EXPECT_TRUE(shows_arrow_count(shown, 8192));
+
+    // Left held walks the defender: the aim frame, centred on it, moves left.
+    int start = aim_frame_centre(shown);
+    EXPECT_EQ(start, 160);
+    int now = start;
+    auto walked_left = [&] {
+        now = aim_frame_centre(game.capture());
+        return now >= 0 && now <= start - 6;
+    };
+    EXPECT_TRUE(game.hold_key("Left", walked_left, 5.0)) << "the frame is centred on " << now;
+
+    // A click in the aim zone, below its top row and inside the frame, fires an arrow.
+    game.move_pointer(now * WINDOW_SCALE, 170 * WINDOW_SCALE);
+    auto fell = [&] {
+        shown = game.capture();
+        return shows_arrow_count(shown, 8191) || shows_arrow_count(shown, 8190);   // one arrow, or two while held
+    };
+    EXPECT_TRUE(game.hold_button(1, fell, 5.0));
+
+    // F12 writes the back buffer; while F12 is held the window keeps showing it, twice the size.
+    const std::string shot = game.dir().file("screenshot.pcx");
+    auto window_is_shot = [&] {
+        PALETTE pal;
+        BITMAP* pcx = load_pcx(shot.c_str(), pal);
+        if (!pcx)
+            return false;
+        bool same = pcx->w == FIELD_W && pcx->h == FIELD_H && differing_pixels(game.capture(), on_screen(pcx, pal)) == 0;
+        destroy_bitmap(pcx);
+        return same;
+    };
+    EXPECT_TRUE(game.hold_key("F12", window_is_shot, 5.0));
+
+    // Esc ends the game within a second, with status 0.
+    auto pressed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(game.hold_key("Escape", [&] { return !game.process().running(); }, 5.0));
+    EXPECT_LT(seconds_between(pressed, std::chrono::steady_clock::now()), 1.0);
+    EXPECT_EQ(game.process().status(), 0) << game.log();
+}
+
+TEST(GameWindow, WithoutItsResourceFileTheMessageShowsAndReturnEnds)
+{
+    Game game(false);
+    ASSERT_TRUE(game.started());
+    unsigned long box = game.find_window_of_class("Xmessage", 10.0);
+    ASSERT_NE(box, 0u) << game.log();
+
+    // The library shows the message through xmessage, given the text as its last argument.
+    std::string text = child_command_line(game.process().pid(), "xmessage");
+    EXPECT_NE(text.find("initialization failed. sorry. bye."), std::string::npos) << text;
+
+    game.xdo({"windowfocus", "--sync", std::to_string(box)});
+    EXPECT_TRUE(game.hold_key("Return", [&] { return !game.process().running(); }, 5.0));
+    EXPECT_FALSE(game.process().running());
+    EXPECT_EQ(game.process().status(), 0) << game.log();
+}
+
+TEST(GameWindow, LosingTheWindowOrTheDisplayEndsTheGame)
+{
+    struct Case {
+        const char* what;
+        bool in_play;
+        void (*lose)(Game&);
+    } cases[] = {
+        // Nothing is drawn while the dialog waits: no X error tells the loss.
+        {"window destroyed while the dialog waits", false,
+         [](Game& g) { g.xdo({"windowclose", std::to_string(g.window())}); }},
+        {"window destroyed in play", true, [](Game& g) { g.xdo({"windowclose", std::to_string(g.window())}); }},
+        // The window stays, so only the X errors of the drawing tell the loss.
+        {"drawing area inside the window destroyed in play", true,
+         [](Game& g) { g.xdo({"windowclose", std::to_string(g.drawing_area())}); }},
+        {"client killed, as a window manager's force-close does", true,
+         [](Game& g) { g.xdo({"windowkill", std::to_string(g.window())}); }},
+        {"display gone", true, [](Game& g) { g.server().stop(); }},
+    };
+    fresh_world();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game game;
+        ASSERT_TRUE(game.started());
+        ASSERT_NE(game.window(), 0u) << game.log();
+        if (c.in_play) {
+            ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(game.capture()); }, 5.0));
+        } else {
+            // A moment after start-up the library moves the X pointer from the
+            // middle of the screen to the game's start position; after that the
+            // waiting game sends the server nothing.
+            auto moved = [&] {
+                std::pair<int, int> at = game.pointer();
+                return at.first >= 0 && at != std::make_pair(512, 384);
+            };
+            ASSERT_TRUE(poll_until(moved, 5.0));
+        }
+        c.lose(game);
+        EXPECT_TRUE(game.process().wait_end(2.0)) << "still running two seconds later";
+        EXPECT_EQ(game.process().status(), 0) << game.log();
+    }
+}
