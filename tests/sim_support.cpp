@@ -1,11 +1,11 @@
 #include "sim_support.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
-#include <unistd.h>
+
+#include "support.h"
 
 static std::string slurp(const std::string& path)
 {
@@ -17,25 +17,20 @@ static std::string slurp(const std::string& path)
 
 SimRun run_sim(const std::string& script, const std::string& extra_args)
 {
-    char dir[] = "/tmp/kelm-sim-XXXXXX";
     SimRun run{-1, "", ""};
-    if (!mkdtemp(dir))
+    ScratchDir scratch("kelm-sim");
+    if (!scratch.made())
         return run;
-    std::string d = dir;
     {
-        std::ofstream s(d + "/script");
+        std::ofstream s(scratch.path("script"));
         s << script;
     }
-    std::string cmd = std::string("cd '") + KELM_BUILD_DIR + "' && '" + KELM_SIM + "' " + extra_args +
-                      " <'" + d + "/script' >'" + d + "/out' 2>'" + d + "/err'";
+    std::string cmd = std::string("cd '") + KELM_BUILD_DIR + "' && '" + KELM_SIM + "' " + extra_args + " <'" +
+                      scratch.path("script") + "' >'" + scratch.path("out") + "' 2>'" + scratch.path("err") + "'";
     int rc = std::system(cmd.c_str());
     run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    run.out = slurp(d + "/out");
-    run.err = slurp(d + "/err");
-    std::remove((d + "/script").c_str());
-    std::remove((d + "/out").c_str());
-    std::remove((d + "/err").c_str());
-    rmdir(dir);
+    run.out = slurp(scratch.path("out"));
+    run.err = slurp(scratch.path("err"));
     return run;
 }
 

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -71,4 +72,18 @@ KeptSeams::~KeptSeams()
     tick_timer_start = timer_start;
     tick_timer_stop = timer_stop;
     screen = screen_then;
+}
+
+ScratchDir::ScratchDir(const char* stem)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()))
+        dir = pattern;
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ignored;
+    if (made())
+        std::filesystem::remove_all(dir, ignored);
 }

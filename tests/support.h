@@ -1,6 +1,8 @@
 // Shared fixtures: a fresh World bound to the real resource file and a back buffer.
 #pragma once
 
+#include <string>
+
 #include "rules/world.h"
 
 // reset_world(), then the real resource file bound, a fresh 320x240 back
@@ -30,4 +32,21 @@ private:
     int (*timer_start)();
     void (*timer_stop)();
     BITMAP* screen_then;
+};
+
+// A folder of its own under the system's temporary folder, named uniquely, so that
+// two test runs on one machine never share a file; removed, with everything in it,
+// when this goes.
+class ScratchDir {
+public:
+    explicit ScratchDir(const char* stem = "kelm-test");
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    bool made() const { return !dir.empty(); }
+    // The path of a file in the folder.
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+private:
+    std::string dir;
 };

@@ -106,9 +106,10 @@ TEST(ResourceCheck, MissingTruncatedAndMistypedFilesFailStartUp)
     std::vector<char> good = read_file(KELM_DATA_FILE);
     ASSERT_GT(good.size(), 1000u);
 
-    const std::string dir = testing::TempDir();
-    const std::string truncated = dir + "kelm-truncated.dat";
-    const std::string mistyped = dir + "kelm-mistyped.dat";
+    ScratchDir scratch("kelm-startup");
+    ASSERT_TRUE(scratch.made());
+    const std::string truncated = scratch.path("truncated.dat");
+    const std::string mistyped = scratch.path("mistyped.dat");
     std::ofstream(truncated, std::ios::binary).write(good.data(), good.size() / 2);
     // The same file with the death cry stored as a font.
     std::vector<char> bad = good;
@@ -117,7 +118,7 @@ TEST(ResourceCheck, MissingTruncatedAndMistypedFilesFailStartUp)
     std::copy_n("FONT", 4, &bad[type_at]);
     std::ofstream(mistyped, std::ios::binary).write(bad.data(), bad.size());
 
-    for (const std::string& path : {dir + "no-such-file.dat", truncated, mistyped}) {
+    for (const std::string& path : {scratch.path("no-such-file.dat"), truncated, mistyped}) {
         reset_world();
         world.data_path = path.c_str();
         EXPECT_EQ(load_resources(), FAIL_DATAFILE) << path;
@@ -128,8 +129,6 @@ TEST(ResourceCheck, MissingTruncatedAndMistypedFilesFailStartUp)
     ASSERT_EQ(load_resources(), 0);
     unload_datafile(world.data);
     world.data = nullptr;
-    std::remove(truncated.c_str());
-    std::remove(mistyped.c_str());
 }
 
 TEST(WallScan, FindsTheFirstRunOfWallColumns)

@@ -111,14 +111,11 @@ void on_fixture()
 {
     fresh_world();
     if (!fixture) {
-        char dir[] = "/tmp/kelm-layers-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        std::string path = std::string(dir) + "/layers.dat";
-        std::vector<uint8_t> bytes = fixture_bytes();
-        ASSERT_TRUE(write_file(path.c_str(), bytes));
+        ScratchDir scratch("kelm-layers");
+        ASSERT_TRUE(scratch.made());
+        std::string path = scratch.path("layers.dat");
+        ASSERT_TRUE(write_file(path.c_str(), fixture_bytes()));
         fixture = load_datafile(path.c_str());
-        std::remove(path.c_str());
-        rmdir(dir);
         ASSERT_NE(fixture, nullptr);
     }
     world.data = fixture;

@@ -262,13 +262,13 @@ TEST(Kelmdata, BrokenGatePicturesFitTheDrawnGate)
 
 TEST(Kelmdata, TwoRunsOfTheGeneratorWriteTheSameBytes)
 {
-    const std::string one = std::string(testing::TempDir()) + "kelmdata_one.dat";
-    const std::string two = std::string(testing::TempDir()) + "kelmdata_two.dat";
+    ScratchDir scratch("kelm-kelmdata");
+    ASSERT_TRUE(scratch.made());
+    const std::string one = scratch.path("one.dat");
+    const std::string two = scratch.path("two.dat");
     ASSERT_EQ(std::system((std::string(KELM_MKDATA) + " " + one).c_str()), 0);
     ASSERT_EQ(std::system((std::string(KELM_MKDATA) + " " + two).c_str()), 0);
     std::vector<char> a = file_bytes(one), b = file_bytes(two);
-    std::remove(one.c_str());
-    std::remove(two.c_str());
     ASSERT_GT(a.size(), 1000u);
     EXPECT_TRUE(a == b);
     EXPECT_TRUE(a == file_bytes(KELM_DATA_FILE)) << "the build's file is the generator's";

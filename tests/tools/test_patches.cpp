@@ -20,6 +20,7 @@
 #include "audio.h"
 #include "patfile.h"
 #include "patchset.h"
+#include "support.h"
 
 namespace {
 
@@ -351,21 +352,16 @@ TEST(Patches, PackedAsPat2datPacksThemAndTheSameEveryBuild)
 {
     const std::vector<uint8_t> ours = patch_set_bytes(patches());
 
-    char dir[] = "/tmp/kelm-patches-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string d = dir;
+    ScratchDir scratch("kelm-patches");
+    ASSERT_TRUE(scratch.made());
     for (const Patch& p : patches())
-        write_file(d + "/" + p.name + ".pat", p.bytes.data(), p.bytes.size());
+        write_file(scratch.path(p.name + ".pat"), p.bytes.data(), p.bytes.size());
     std::string index = patch_index(patches());
-    write_file(d + "/default.cfg", index.data(), index.size());
-    std::string command = std::string(KELM_PAT2DAT) + " -o " + d + "/packed.dat " + d + "/default.cfg > /dev/null";
+    write_file(scratch.path("default.cfg"), index.data(), index.size());
+    std::string command = std::string(KELM_PAT2DAT) + " -o " + scratch.path("packed.dat") + " " +
+                          scratch.path("default.cfg") + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_TRUE(file_bytes(d + "/packed.dat") == ours) << "pat2dat packs the same patches differently";
-    for (const Patch& p : patches())
-        std::remove((d + "/" + p.name + ".pat").c_str());
-    std::remove((d + "/default.cfg").c_str());
-    std::remove((d + "/packed.dat").c_str());
-    rmdir(dir);
+    EXPECT_TRUE(file_bytes(scratch.path("packed.dat")) == ours) << "pat2dat packs the same patches differently";
 
     // The build wrote its patches.dat in another run of the generator.
     EXPECT_TRUE(file_bytes(KELM_PATCHES) == ours) << KELM_PATCHES;
