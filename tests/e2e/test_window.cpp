@@ -80,6 +80,8 @@ TEST(GameWindow, TheDialogThenPlayThroughKeysAndMouseThenEsc)
     // Key 4 starts play: the HUD, with the easiest game's 8192 arrows.
     ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(shown = game.capture()); }, 5.0));
     EXPECT_TRUE(shows_arrow_count(shown, 8192));
+    // The pointer starts in the middle of the field, where start-up put it.
+    EXPECT_TRUE(shows_sprite(shown, obj_bitmap(OBJ_POINTER), FIELD_W / 2 - POINTER_FOCUS, FIELD_H / 2 - POINTER_FOCUS));
 
     // Left held walks the defender: the aim frame, centred on it, moves left.
     int start = aim_frame_centre(shown);
