@@ -11,13 +11,13 @@ constexpr int WADE_CUT = 10;
 
 void draw_standing(int obj, int px, int py)
 {
-    BITMAP* pic = obj_bitmap(obj);
+    BITMAP* pic = picture_of(obj);
     draw_object(obj, px - pic->w / 2, py - pic->h);
 }
 
 void draw_defender()
 {
-    BITMAP* player = obj_bitmap(OBJ_PLAYER);
+    BITMAP* player = picture_of(OBJ_PLAYER);
     draw_object(OBJ_PLAYER, to_pixel(world.player_x) - player->w / 2, defender_wall_y() - player->h);
 }
 
@@ -40,7 +40,7 @@ static void draw_on_ground(int obj, const Enemy& e)
         return;
     }
     BITMAP* bb = world.back_buffer;
-    BITMAP* pic = obj_bitmap(obj);
+    BITMAP* pic = picture_of(obj);
     int top = py - pic->h + WADE_SINK;
     int shown = pic->h - WADE_CUT;
     if (shown > 0 && top + shown > 0) {
@@ -105,7 +105,7 @@ void draw_walker()
         draw_standing(obj, to_pixel(world.walker_x), to_pixel(world.walker_y));
         return;
     }
-    BITMAP* pic = obj_bitmap(obj);
+    BITMAP* pic = picture_of(obj);
     // Walking left it is mirrored, in the same place.
     draw_sprite_h_flip(world.back_buffer, pic, to_pixel(world.walker_x) - pic->w / 2,
                        to_pixel(world.walker_y) - pic->h);

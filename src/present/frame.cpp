@@ -88,12 +88,12 @@ static void draw_backdrop()
         prepare_backdrop();
     blit(backdrop, world.back_buffer, 0, 0, 0, 0, FIELD_W, FIELD_H);
 
-    BITMAP* cloud = obj_bitmap(OBJ_CLOUD);
+    BITMAP* cloud = picture_of(OBJ_CLOUD);
     int cloud_left = to_pixel(world.cloud_x) - cloud->w;
     draw_object(OBJ_CLOUD, cloud_left, world.cloud_y);
     draw_defender();
     restore_scene(cloud_left, world.cloud_y, cloud->w, cloud->h);
-    BITMAP* player = obj_bitmap(OBJ_PLAYER);
+    BITMAP* player = picture_of(OBJ_PLAYER);
     restore_scene(to_pixel(world.player_x) - player->w / 2, defender_wall_y() - player->h, player->w, player->h);
 }
 

@@ -21,13 +21,28 @@ static const SoundCue& log_call(const SoundCue& cue)
 constexpr int CUE_VOLUME = 255;
 constexpr int CUE_PAN = 128;   // the middle
 
+// A cue's sample, through the handle start-up bound for it.
+static SAMPLE* sample_of(int obj)
+{
+    switch (obj) {
+    case OBJ_ARROW_SOUND: return world.arrow_sound;
+    case OBJ_BOMB_SOUND: return world.bomb_sound;
+    case OBJ_BLAST_SOUND: return world.blast_sound;
+    case OBJ_DEATH_SOUND: return world.death_sound;
+    case OBJ_WALKER_SOUND: return world.walker_sound;
+    default: return static_cast<SAMPLE*>(world.data[obj].dat);
+    }
+}
+
 void sound_play(int obj, int freq)
 {
     if (!world.sound_ok)
         return;
-    const SoundCue& c = log_call({CALL_PLAY_SAMPLE, obj, CUE_VOLUME, CUE_PAN, freq, 0, 0, 0});
+    SAMPLE* sample = sample_of(obj);
+    // The log names the object the sample really is.
+    const SoundCue& c = log_call({CALL_PLAY_SAMPLE, object_index(sample), CUE_VOLUME, CUE_PAN, freq, 0, 0, 0});
     if (!sound_log_only)
-        play_sample(static_cast<SAMPLE*>(world.data[c.object].dat), c.volume, c.pan, c.freq, c.loop);
+        play_sample(sample, c.volume, c.pan, c.freq, c.loop);
 }
 
 void sound_set_volume(int digi, int midi)
@@ -43,9 +58,9 @@ void sound_start_music()
 {
     if (!world.sound_ok)
         return;
-    const SoundCue& c = log_call({CALL_PLAY_MIDI, OBJ_MUSIC, 0, 0, 0, 1, 0, 0});
+    const SoundCue& c = log_call({CALL_PLAY_MIDI, object_index(world.music), 0, 0, 0, 1, 0, 0});
     if (!sound_log_only)
-        play_midi(static_cast<MIDI*>(world.data[c.object].dat), c.loop);
+        play_midi(world.music, c.loop);
 }
 
 void sound_stop_music()

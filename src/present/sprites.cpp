@@ -35,7 +35,7 @@ void prepare_sprites()
     for (int obj = 0; obj < OBJ_COUNT; obj++) {
         if (!is_figure(obj))
             continue;
-        BITMAP* pic = obj_bitmap(obj);
+        BITMAP* pic = picture_of(obj);
         if (is_icon(obj)) {
             BITMAP* block = create_sub_bitmap(pic, 0, 0, MIN(pic->w, ICON_SIZE), MIN(pic->h, ICON_SIZE));
             sprites[obj] = get_rle_sprite(block);
@@ -55,7 +55,7 @@ void draw_object(int obj, int x, int y)
         draw_rle_sprite(world.back_buffer, sprites[obj], x, y);
         return;
     }
-    BITMAP* pic = obj_bitmap(obj);
+    BITMAP* pic = picture_of(obj);
     int w = is_icon(obj) ? ICON_SIZE : pic->w;
     int h = is_icon(obj) ? ICON_SIZE : pic->h;
     masked_blit(pic, world.back_buffer, 0, 0, x, y, w, h);

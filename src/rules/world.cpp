@@ -29,6 +29,30 @@ BITMAP* obj_bitmap(int index)
     return static_cast<BITMAP*>(world.data[index].dat);
 }
 
+BITMAP* picture_of(int index)
+{
+    switch (index) {
+    case OBJ_CLOUD: return world.cloud_pic;
+    case OBJ_ARROW_ICON_DIM: return world.arrow_icon_dim;
+    case OBJ_ARROW_ICON_LIT: return world.arrow_icon_lit;
+    case OBJ_BOMB_ICON_DIM: return world.bomb_icon_dim;
+    case OBJ_BOMB_ICON_LIT: return world.bomb_icon_lit;
+    case OBJ_PLAYER: return world.player_pic;
+    case OBJ_DOORWAY: return world.doorway_pic;
+    case OBJ_DOOR_ARCH: return world.door_arch_pic;
+    case OBJ_BOMB: return world.bomb_pic;
+    default: return obj_bitmap(index);
+    }
+}
+
+int object_index(const void* dat)
+{
+    for (int i = 0; world.data && world.data[i].type != DAT_END; i++)
+        if (world.data[i].dat == dat)
+            return i;
+    return -1;
+}
+
 void bind_resources()
 {
     world.route_map = obj_bitmap(OBJ_ROUTE_MAP);

@@ -162,6 +162,14 @@ int defender_wall_y();
 // Object i of the resource file, looked up at the moment of use.
 BITMAP* obj_bitmap(int index);
 
+// A picture object through the handle start-up bound for it, where it bound one
+// (the cloud, the icons, the defender, the doorway, the arch, the bomb), and
+// looked up at the moment of use otherwise.
+BITMAP* picture_of(int index);
+
+// The index of the object whose data this is, or -1.
+int object_index(const void* dat);
+
 // Fixed point (16.16, rounded, saturating) then an arithmetic shift: the floor.
 int to_pixel(double v);
 
