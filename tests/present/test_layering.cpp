@@ -26,8 +26,10 @@ enum Colour {
 };
 
 // Glyphs are solid blocks: the face 5 by 7, the outline one row taller, so that the
-// outline shows as a line under the face.
+// outline shows as a line under the face. A second file has glyphs so wide that the
+// longer texts do not fit the field.
 constexpr int GLYPH_W = 5;
+constexpr int WIDE_GLYPH_W = 30;
 constexpr int FACE_H = 7;
 
 constexpr int WALL_ROW = 56;   // the wall top; the scene's parapet is rows 50 to 60
@@ -42,15 +44,15 @@ Picture flat(int w, int h, int colour)
     return p;
 }
 
-Font block_font(int h)
+Font block_font(int w, int h)
 {
     Font f;
     for (int c = 32; c <= 126; c++)
-        f.glyphs.push_back(flat(GLYPH_W, h, 1));
+        f.glyphs.push_back(flat(w, h, 1));
     return f;
 }
 
-std::vector<uint8_t> fixture_bytes()
+std::vector<uint8_t> fixture_bytes(int glyph_w)
 {
     std::vector<DataObject> objs(OBJ_COUNT);
     for (int i = 0; i < OBJ_COUNT; i++)
@@ -87,8 +89,8 @@ std::vector<uint8_t> fixture_bytes()
     objs[OBJ_ARROW_ICON_LIT] = bitmap_object("ARROW_LIT", flat(ICON_SIZE, ICON_SIZE, ARROW_LIT));
     objs[OBJ_BOMB_ICON_DIM] = bitmap_object("BOMB_DIM", flat(ICON_SIZE, ICON_SIZE, BOMB_DIM));
     objs[OBJ_BOMB_ICON_LIT] = bitmap_object("BOMB_LIT", flat(ICON_SIZE, ICON_SIZE, BOMB_LIT));
-    objs[OBJ_TEXT_FONT] = font_object("TEXT", block_font(FACE_H));
-    objs[OBJ_OUTLINE_FONT] = font_object("OUTLINE", block_font(FACE_H + 1));
+    objs[OBJ_TEXT_FONT] = font_object("TEXT", block_font(glyph_w, FACE_H));
+    objs[OBJ_OUTLINE_FONT] = font_object("OUTLINE", block_font(glyph_w, FACE_H + 1));
     objs[OBJ_MUSIC] = midi_object("MUSIC", music);
     for (int obj : {OBJ_BLAST_SOUND, OBJ_BOMB_SOUND, OBJ_ARROW_SOUND, OBJ_DEATH_SOUND, OBJ_WALKER_SOUND})
         objs[obj] = sample_object("SOUND", sound);
@@ -103,18 +105,19 @@ std::vector<uint8_t> fixture_bytes()
     return datafile_bytes(objs);
 }
 
-DATAFILE* fixture = nullptr;
+DATAFILE* fixtures[2] = {nullptr, nullptr};   // ordinary glyphs, wide glyphs
 
 // A fresh World on the fixture: the wall scanned, the pools empty, the walker and the
 // cloud out of sight, the pointer parked where nothing else is drawn.
-void on_fixture()
+void on_fixture(bool wide_glyphs = false)
 {
     fresh_world();
+    DATAFILE*& fixture = fixtures[wide_glyphs];
     if (!fixture) {
         ScratchDir scratch("kelm-layers");
         ASSERT_TRUE(scratch.made());
         std::string path = scratch.path("layers.dat");
-        ASSERT_TRUE(write_file(path.c_str(), fixture_bytes()));
+        ASSERT_TRUE(write_file(path.c_str(), fixture_bytes(wide_glyphs ? WIDE_GLYPH_W : GLYPH_W)));
         fixture = load_datafile(path.c_str());
         ASSERT_NE(fixture, nullptr);
     }
@@ -251,7 +254,8 @@ TEST(Layering, EachPairIsDrawnInFrameOrder)
 
 // Each text of the HUD: where it stands (its row, and its anchor as the left end,
 // the middle or the right end), the face in the light colour and the outline,
-// drawn first, showing as the dark row under it.
+// drawn first, showing as the dark row under it. With glyphs too wide for the
+// field, the texts run off its edges and stand the same.
 TEST(Layering, EachHudTextStandsWhereItShouldInBothColours)
 {
     struct Case {
@@ -260,34 +264,40 @@ TEST(Layering, EachHudTextStandsWhereItShouldInBothColours)
         const char* text;
         TextAlign align;
         int x, y;
+        bool alone_when_wide;   // the two ammunition counts run into each other then
     };
     const Case cases[] = {
-        {"score", [] { world.score = 12345; }, "Score: 12345", TEXT_RIGHT, 310, 0},
-        {"door", [] { world.door_strength = 77; }, "Doorstrength: 77", TEXT_RIGHT, 310, 12},
-        {"arrows", [] { world.arrow_ammo = 8192; }, "8192", TEXT_CENTRE, 16, 32},
-        {"bombs", [] { world.bomb_ammo = 5; }, "5", TEXT_CENTRE, 80, 32},
-        {"game over", [] { world.game_over = true; }, "GAME OVER!", TEXT_CENTRE, 160, 120},
+        {"score", [] { world.score = 12345; }, "Score: 12345", TEXT_RIGHT, 310, 0, true},
+        {"door", [] { world.door_strength = 77; }, "Doorstrength: 77", TEXT_RIGHT, 310, 12, true},
+        {"arrows", [] { world.arrow_ammo = 8192; }, "8192", TEXT_CENTRE, 16, 32, false},
+        {"bombs", [] { world.bomb_ammo = 5; }, "5", TEXT_CENTRE, 80, 32, false},
+        {"game over", [] { world.game_over = true; }, "GAME OVER!", TEXT_CENTRE, 160, 120, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        on_fixture();
-        c.set();
-        compose_frame();
-        int len = GLYPH_W * int(std::string(c.text).size());
-        int left = c.align == TEXT_RIGHT ? c.x - len : c.align == TEXT_CENTRE ? c.x - len / 2 : c.x;
-        // The face: exactly the block from left to left + len - 1, rows y to y + 6.
-        for (int y = c.y - 1; y <= c.y + FACE_H; y++)
-            for (int x = left - 1; x <= left + len; x++) {
-                bool inside = x >= left && x < left + len;
-                int got = getpixel(world.back_buffer, x, y);
-                if (y >= c.y && y < c.y + FACE_H) {
-                    ASSERT_EQ(got == COLOR_LIGHT, inside) << "face at " << x << "," << y;
-                } else if (y == c.y + FACE_H) {
-                    ASSERT_EQ(got == COLOR_DARK, inside) << "outline at " << x << "," << y;
-                } else {
-                    ASSERT_NE(got, COLOR_LIGHT) << "above the text at " << x << "," << y;
+    for (bool wide : {false, true}) {
+        const int glyph_w = wide ? WIDE_GLYPH_W : GLYPH_W;
+        for (const Case& c : cases) {
+            if (wide && !c.alone_when_wide)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (wide ? ", wide glyphs" : ""));
+            on_fixture(wide);
+            c.set();
+            compose_frame();
+            int len = glyph_w * int(std::string(c.text).size());
+            int left = c.align == TEXT_RIGHT ? c.x - len : c.align == TEXT_CENTRE ? c.x - len / 2 : c.x;
+            // The face: exactly the block from left to left + len - 1, rows y to y + 6.
+            for (int y = c.y - 1; y <= c.y + FACE_H; y++)
+                for (int x = MAX(left - 1, 0); x <= MIN(left + len, FIELD_W - 1); x++) {
+                    bool inside = x >= left && x < left + len;
+                    int got = getpixel(world.back_buffer, x, y);
+                    if (y >= c.y && y < c.y + FACE_H) {
+                        ASSERT_EQ(got == COLOR_LIGHT, inside) << "face at " << x << "," << y;
+                    } else if (y == c.y + FACE_H) {
+                        ASSERT_EQ(got == COLOR_DARK, inside) << "outline at " << x << "," << y;
+                    } else {
+                        ASSERT_NE(got, COLOR_LIGHT) << "above the text at " << x << "," << y;
+                    }
                 }
-            }
+        }
     }
     off_fixture();
 }
