@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/datafile_check.h"
 #include "frame/startup.h"
 #include "support.h"
 
