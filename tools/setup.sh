@@ -7,6 +7,10 @@ build=${1:-build}
 shift || true
 
 packages="cmake g++ make pkg-config liballegro4-dev libgtest-dev"
+# The fuzz build (tools/fuzz/run.sh) needs clang and its libFuzzer runtime.
+case " $* " in
+*" -DKELM_FUZZ=ON "*) packages="$packages clang-14 libclang-rt-14-dev" ;;
+esac
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -367,6 +367,44 @@ bool check_body(uint32_t type, const unsigned char* body, size_t size, int depth
     return ok && r.done();
 }
 
+// The library's unpacker starts each stream with a 4096-byte ring buffer of
+// which it clears all but the last 18 bytes, and writes its first 18 output
+// bytes there. A stream that copies from those before writing them unpacks
+// to whatever the heap held: one thing for the walk, another for the loader.
+// Only the first 18 output bytes can do that, so only the head is looked at.
+bool packed_head_defined(const unsigned char* p, size_t n)
+{
+    const int ring = 4096, longest = 18, shortest = 3;
+    int out = 0;
+    size_t at = 0;
+    unsigned flags = 0;
+    while (out < longest) {
+        if (((flags >>= 1) & 256) == 0) {
+            if (at >= n)
+                return true;
+            flags = p[at++] | 0xFF00;
+        }
+        if (flags & 1) {
+            if (at >= n)
+                return true;
+            at++;
+            out++;
+            continue;
+        }
+        if (at + 2 > n)
+            return true;
+        int from = p[at] | (p[at + 1] & 0xF0) << 4;
+        int length = (p[at + 1] & 0x0F) + shortest;
+        at += 2;
+        for (int k = 0; k < length && out < longest; k++, out++) {
+            int pos = (from + k) & (ring - 1);
+            if (pos >= ring - longest + out)
+                return false;
+        }
+    }
+    return true;
+}
+
 // A packed body is read through the library's own unpacker from memory.
 struct PackedBytes {
     const unsigned char* p;
@@ -431,7 +469,8 @@ bool check_object(Reader& r, uint32_t type, int depth)
         return false;
     const unsigned char* packed = r.bytes(stored);
     std::vector<unsigned char> body;
-    return packed && unpack(packed, stored, -size, body) && check_body(type, body.data(), body.size(), depth);
+    return packed && packed_head_defined(packed, stored) && unpack(packed, stored, -size, body) &&
+           check_body(type, body.data(), body.size(), depth);
 }
 
 // A property: its id, a length, and that much text.
@@ -467,6 +506,17 @@ bool check_object_list(Reader& r, int depth)
 // holds more than the limit.
 bool read_stream(const char* path, std::vector<unsigned char>& stream)
 {
+    // A whole-file packed stream starts with the unpacker's ring like any other.
+    PACKFILE* raw = pack_fopen(path, F_READ);
+    if (!raw)
+        return false;
+    unsigned char head[64];
+    long head_size = pack_fread(head, sizeof head, raw);
+    pack_fclose(raw);
+    if (head_size >= 4 && Reader(head, 4).be32() == uint32_t(F_PACK_MAGIC) &&
+        !packed_head_defined(head + 4, head_size - 4))
+        return false;
+
     PACKFILE* f = pack_fopen(path, F_READ_PACKED);
     if (!f)
         return false;

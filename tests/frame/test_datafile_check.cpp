@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -172,4 +173,25 @@ TEST(DatafileCheck, RefusesTheGeneratedFileWithAnyUnpackedSizeChangedOrCut)
             EXPECT_FALSE(datafile_stream_intact(plain.data() + 4, cut - 4));
         }
     }
+}
+
+TEST(DatafileCheck, RefusesWhatTheFuzzerFound)
+{
+    // Each file in tools/fuzz/regressions once got past the checks and crashed
+    // the fuzz target.
+    fresh_world();
+    const std::string dir = std::string(KELM_SOURCE_DIR) + "/tools/fuzz/regressions";
+    DIR* d = opendir(dir.c_str());
+    ASSERT_NE(d, nullptr) << dir;
+    int files = 0;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name[0] == '.')
+            continue;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(start_with(dir + "/" + name), FAIL_DATAFILE);
+        files++;
+    }
+    closedir(d);
+    EXPECT_GT(files, 0);
 }

@@ -457,6 +457,11 @@ std::vector<DatafileFixture> broken_datafiles()
     add("packed-size-one-more", [&] { Bytes b = packed; set32(b, 8, uint32_t(-long(bitmap_body(8, 40, 40).size()) - 1)); return b; }());
     add("packed-stored-size-one-more", [&] { Bytes b = packed; set32(b, 4, uint32_t(b.size() - 11)); b.push_back(0); return b; }());
 
+    // Copies from the unpacker's ring before its last 18 bytes are written: they
+    // unpack to whatever the heap held, differently each time.
+    add("packed-stream-reads-the-unset-ring", dat_object_sized(DAT_DATA, 3, -18, {0x00, 0xFA, 0xFF}));
+    add("packed-stream-reads-the-unset-ring-late", dat_object_sized(DAT_DATA, 4, -18, {0x01, 7, 0xFB, 0xFF}));
+
     // Nested files.
     add("nested-object-broken", dat_object(DAT_FILE, dat_nested({dat_object(DAT_FONT, Bytes{0, 0, 0, 0})})));
     add("nested-count-too-high", dat_object(DAT_FILE, [] { Bytes b = dat_nested({dat_object(DAT_DATA, {1})}); b[3] = 2; return b; }()));
@@ -488,6 +493,9 @@ std::vector<DatafileFixture> broken_datafiles()
     files.push_back({"no-file-mark", Bytes(good.begin() + 4, good.end())});
     files.push_back({"packed-whole-cut", [&] { Bytes b = dat_packed_file(good); b.resize(b.size() * 2 / 3); return b; }()});
     files.push_back({"packed-whole-flipped", [&] { Bytes b = dat_packed_file(good); for (size_t i = 100; i < b.size(); i += 997) b[i] ^= 0x55; return b; }()});
+    // "ALL." as four plain bytes, then the object count copied from ring position
+    // 4082, which the unpacker has not written yet.
+    files.push_back({"packed-whole-reads-the-unset-ring", {'s', 'l', 'h', '!', 0x0F, 'A', 'L', 'L', '.', 0xF2, 0xF1}});
     files.push_back({"empty", {}});
     return files;
 }
