@@ -11,8 +11,8 @@
 
 // Limits every file is held to; beyond them a file is refused. They keep
 // start-up quick and its memory small whatever the file says.
-constexpr long DATAFILE_MAX_STREAM = 64L << 20;   // the whole file, unpacked
-constexpr long DATAFILE_MAX_OBJECT = 32L << 20;   // one object, unpacked
+constexpr long DATAFILE_MAX_STREAM = 32L << 20;   // the whole file, unpacked
+constexpr long DATAFILE_MAX_OBJECT = 16L << 20;   // one object, unpacked
 constexpr long DATAFILE_MAX_OBJECTS = 4096;       // objects in one file or nested file
 constexpr int DATAFILE_MAX_DEPTH = 4;             // files nested inside the file
 constexpr long DATAFILE_MAX_PROPERTY = 65536;     // one property's text
