@@ -66,7 +66,14 @@ struct Reader {
     long sbe32() { return int32_t(be32()); }
 };
 
-bool check_object_list(Reader& r, int depth);
+// Where the walk is: how deep in nested files, and how many pixels the loader
+// will have converted to 8 bits so far (slow, so they are budgeted).
+struct Walk {
+    int depth = 0;
+    long converted = 0;
+};
+
+bool check_object_list(Reader& r, Walk& walk);
 
 // Bytes of one pixel in a bitmap body, by the stored depth; 0 for a depth the
 // walk does not take. A 32-bit picture is stored as r, g, b, plus alpha when its
@@ -86,15 +93,25 @@ size_t pixel_bytes(int bits)
 
 bool side_ok(unsigned side, int limit) { return side >= 1 && side <= unsigned(limit); }
 
+// A picture stored at another depth than 8 bits the loader converts pixel by
+// pixel, looking up the nearest palette colour for each.
+bool conversion_ok(Walk& walk, int bits, unsigned w, unsigned h)
+{
+    if (bits != 8)
+        walk.converted += long(w) * h;
+    return walk.converted <= DATAFILE_MAX_CONVERTED;
+}
+
 // Bitmaps and compiled sprites (which the library builds from a bitmap body):
 // depth, width, height and exactly the pixels these give.
-bool check_bitmap(Reader& r)
+bool check_bitmap(Reader& r, Walk& walk)
 {
     int bits = r.sbe16();
     unsigned w = r.be16();
     unsigned h = r.be16();
     size_t pixel = pixel_bytes(bits);
-    if (!r.ok || pixel == 0 || !side_ok(w, DATAFILE_MAX_SIDE) || !side_ok(h, DATAFILE_MAX_SIDE))
+    if (!r.ok || pixel == 0 || !side_ok(w, DATAFILE_MAX_SIDE) || !side_ok(h, DATAFILE_MAX_SIDE) ||
+        !conversion_ok(walk, bits, w, h))
         return false;
     return r.skip(pixel * w * h);
 }
@@ -145,14 +162,14 @@ bool check_rle_line(Reader& r, int bits, unsigned w, size_t& words)
 
 // RLE sprites: the loader allocates the stored size and writes the runs into
 // it unchecked, so the runs must fill exactly that size, line by line.
-bool check_rle_sprite(Reader& r)
+bool check_rle_sprite(Reader& r, Walk& walk)
 {
     int bits = r.sbe16();
     unsigned w = r.be16();
     unsigned h = r.be16();
     long size = r.sbe32();
     if (!r.ok || pixel_bytes(bits) == 0 || !side_ok(w, DATAFILE_MAX_SIDE) || !side_ok(h, DATAFILE_MAX_SIDE) ||
-        size <= 0 || size > DATAFILE_MAX_OBJECT)
+        size <= 0 || size > DATAFILE_MAX_OBJECT || !conversion_ok(walk, bits, w, h))
         return false;
     size_t unit = bits == 8 ? 1 : (bits == 15 || bits == 16) ? 2 : 4;
     size_t words = 0;
@@ -172,7 +189,7 @@ bool check_font(Reader& r)
     if (r.sbe16() != 0)
         return false;
     unsigned ranges = r.be16();
-    if (!r.ok || ranges == 0)
+    if (!r.ok || ranges == 0 || ranges > unsigned(DATAFILE_MAX_FONT_RANGES))
         return false;
     int kind = -1;
     long glyphs = 0;
@@ -341,23 +358,28 @@ bool check_palette(Reader& r)
 }
 
 // Nested files: a count and the objects, like the file itself.
-bool check_nested_file(Reader& r, int depth)
+bool check_nested_file(Reader& r, Walk& walk)
 {
-    return depth < DATAFILE_MAX_DEPTH && check_object_list(r, depth + 1);
+    if (walk.depth == DATAFILE_MAX_DEPTH)
+        return false;
+    walk.depth++;
+    bool ok = check_object_list(r, walk);
+    walk.depth--;
+    return ok;
 }
 
 // The body of one object, by its type; any type the loader has no reader for
 // it keeps as plain data.
-bool check_body(uint32_t type, const unsigned char* body, size_t size, int depth)
+bool check_body(uint32_t type, const unsigned char* body, size_t size, Walk& walk)
 {
     Reader r(body, size);
     bool ok;
     switch (type) {
-    case DAT_FILE: ok = check_nested_file(r, depth); break;
+    case DAT_FILE: ok = check_nested_file(r, walk); break;
     case DAT_BITMAP:
     case DAT_C_SPRITE:
-    case DAT_XC_SPRITE: ok = check_bitmap(r); break;
-    case DAT_RLE_SPRITE: ok = check_rle_sprite(r); break;
+    case DAT_XC_SPRITE: ok = check_bitmap(r, walk); break;
+    case DAT_RLE_SPRITE: ok = check_rle_sprite(r, walk); break;
     case DAT_FONT: ok = check_font(r); break;
     case DAT_SAMPLE: ok = check_sample(r); break;
     case DAT_MIDI: ok = check_midi(r); break;
@@ -453,7 +475,7 @@ bool unpack(const unsigned char* packed, size_t packed_size, size_t size, std::v
 }
 
 // One object after its type: the two sizes and the body they give.
-bool check_object(Reader& r, uint32_t type, int depth)
+bool check_object(Reader& r, uint32_t type, Walk& walk)
 {
     long stored = r.sbe32();
     long size = r.sbe32();
@@ -463,14 +485,14 @@ bool check_object(Reader& r, uint32_t type, int depth)
         if (stored != size || size > DATAFILE_MAX_OBJECT)
             return false;
         const unsigned char* body = r.bytes(size);
-        return body && check_body(type, body, size, depth);
+        return body && check_body(type, body, size, walk);
     }
     if (size < -DATAFILE_MAX_OBJECT || stored <= 0)
         return false;
     const unsigned char* packed = r.bytes(stored);
     std::vector<unsigned char> body;
     return packed && packed_head_defined(packed, stored) && unpack(packed, stored, -size, body) &&
-           check_body(type, body.data(), body.size(), depth);
+           check_body(type, body.data(), body.size(), walk);
 }
 
 // A property: its id, a length, and that much text.
@@ -482,20 +504,21 @@ bool check_property(Reader& r)
 }
 
 // The body of a file or nested file: the object count, then each object after
-// its properties.
-bool check_object_list(Reader& r, int depth)
+// its properties. The loader walks an object's property list from the start
+// for every property it adds, so their number is held small.
+bool check_object_list(Reader& r, Walk& walk)
 {
     long count = r.sbe32();
     if (!r.ok || count < 0 || count > DATAFILE_MAX_OBJECTS)
         return false;
     for (long i = 0; i < count; i++) {
         uint32_t type = r.be32();
-        while (r.ok && type == uint32_t(DAT_PROPERTY)) {
-            if (!check_property(r))
+        for (int properties = 0; r.ok && type == uint32_t(DAT_PROPERTY); properties++) {
+            if (properties == DATAFILE_MAX_PROPERTIES || !check_property(r))
                 return false;
             type = r.be32();
         }
-        if (!r.ok || !check_object(r, type, depth))
+        if (!r.ok || !check_object(r, type, walk))
             return false;
     }
     return true;
@@ -591,8 +614,9 @@ int expected_type(int index)
 bool datafile_stream_intact(const unsigned char* stream, size_t size)
 {
     Reader r(stream, size);
+    Walk walk;
     // Whatever follows the last object the loader never reads.
-    return r.be32() == uint32_t(DAT_MAGIC) && check_object_list(r, 0);
+    return r.be32() == uint32_t(DAT_MAGIC) && check_object_list(r, walk);
 }
 
 bool datafile_intact(const char* path)

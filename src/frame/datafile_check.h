@@ -11,14 +11,17 @@
 
 // Limits every file is held to; beyond them a file is refused. They keep
 // start-up quick and its memory small whatever the file says.
-constexpr long DATAFILE_MAX_STREAM = 32L << 20;   // the whole file, unpacked
-constexpr long DATAFILE_MAX_OBJECT = 16L << 20;   // one object, unpacked
+constexpr long DATAFILE_MAX_STREAM = 16L << 20;   // the whole file, unpacked
+constexpr long DATAFILE_MAX_OBJECT = 8L << 20;    // one object, unpacked
 constexpr long DATAFILE_MAX_OBJECTS = 4096;       // objects in one file or nested file
 constexpr int DATAFILE_MAX_DEPTH = 4;             // files nested inside the file
 constexpr long DATAFILE_MAX_PROPERTY = 65536;     // one property's text
+constexpr int DATAFILE_MAX_PROPERTIES = 64;       // properties of one object
 constexpr int DATAFILE_MAX_SIDE = 4096;           // width or height of a bitmap or sprite
+constexpr long DATAFILE_MAX_CONVERTED = 1L << 20; // pixels of pictures not stored in 8 bits, in all
 constexpr int DATAFILE_MAX_GLYPH_SIDE = 256;      // width or height of a glyph
 constexpr long DATAFILE_MAX_GLYPHS = 65536;       // glyphs of one font, all ranges
+constexpr int DATAFILE_MAX_FONT_RANGES = 256;     // character ranges of one font
 constexpr int DATAFILE_MAX_TEXT_GLYPH = 64;       // width and height of a glyph the game prints
 
 // Whether the library's loader can build every object of the file at path, at

@@ -397,6 +397,12 @@ std::vector<DatafileFixture> broken_datafiles()
     add("empty-plain-data", dat_object(DAT_DATA, {}));
     add("property-negative-length", cat({dat_object_sized(DAT_PROPERTY, DAT_NAME, -1, {}), dat_object(DAT_DATA, {1})}));
     add("property-past-the-end", cat({dat_object_sized(DAT_PROPERTY, DAT_NAME, 0x7FFFFF00, {})}));
+    add("properties-past-the-limit", [] {
+        Bytes b;
+        for (int i = 0; i < 65; i++)
+            append(b, property("NOTE", "x"));
+        return cat({b, dat_object(DAT_DATA, {1})});
+    }());
 
     // Bitmaps.
     add("bitmap-depth-12", dat_object(DAT_BITMAP, [&] { Bytes b = bitmap; b[1] = 12; return b; }()));
@@ -404,6 +410,7 @@ std::vector<DatafileFixture> broken_datafiles()
     add("bitmap-depth-minus-8", dat_object(DAT_BITMAP, [&] { Bytes b = bitmap; b[0] = 0xFF; b[1] = 0xF8; return b; }()));
     add("bitmap-size-overflows", dat_object(DAT_BITMAP, [&] { Bytes b = bitmap; b[0] = 0xFF; b[1] = 0xE0; b[2] = b[3] = b[4] = b[5] = 0xFF; return b; }()));
     add("bitmap-absurd-width", dat_object(DAT_BITMAP, cat({Bytes{0, 8, 0x27, 0x10, 0, 1}, bytes(10000, 1)})));
+    add("pictures-to-convert-past-the-budget", dat_packed_object(DAT_BITMAP, bitmap_body(16, 4096, 257)));
     add("bitmap-no-width", dat_object(DAT_BITMAP, Bytes{0, 8, 0, 0, 0, 5}));
     add("bitmap-body-short", dat_object(DAT_BITMAP, Bytes(bitmap.begin(), bitmap.end() - 1)));
     add("bitmap-body-long", dat_object(DAT_BITMAP, cat({bitmap, {0}})));
@@ -426,6 +433,14 @@ std::vector<DatafileFixture> broken_datafiles()
             b[3] = 2;
             Bytes colour = font_body(8, 66, 66, 1, 1);
             append(b, Bytes(colour.begin() + 4, colour.end()));
+            return b;
+        }()));
+    add("font-too-many-ranges", dat_object(DAT_FONT, [] {
+            Bytes b = {0, 0, 1, 1};   // 257 ranges of one glyph each
+            for (int i = 0; i < 257; i++) {
+                Bytes range = font_body(1, 65 + i, 65 + i, 1, 1);
+                append(b, Bytes(range.begin() + 4, range.end()));
+            }
             return b;
         }()));
     add("font-old-fixed-format", dat_object(DAT_FONT, cat({Bytes{0, 8}, bytes(224 * 8, 0)})));
