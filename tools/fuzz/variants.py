@@ -379,6 +379,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--timeout", type=float, default=20)
     ap.add_argument("--keep", action="store_true", help="keep every variant, not only the failures")
+    ap.add_argument("--kinds", default=",".join(Maker.KINDS), help="comma-separated kinds to make (default all)")
     a = ap.parse_args()
 
     os.makedirs(a.out, exist_ok=True)
@@ -395,8 +396,12 @@ def main():
         shutil.rmtree(tmp)
     maker = Maker(plain, packed["c1"], packed["c2"], random.Random(a.seed))
     jobs = []
+    kinds = a.kinds.split(",")
+    for kind in kinds:
+        if kind not in Maker.KINDS:
+            ap.error("no kind %s; the kinds are %s" % (kind, ", ".join(Maker.KINDS)))
     for n in range(a.count):
-        kind = Maker.KINDS[n % len(Maker.KINDS)]
+        kind = kinds[n % len(kinds)]
         path = os.path.join(a.out, "%s-%05d.dat" % (kind, n))
         with open(path, "wb") as f:
             f.write(getattr(maker, kind)())
@@ -416,7 +421,7 @@ def main():
 
     outcomes = sorted({o for c in table.values() for o in c})
     print("%-14s" % "kind" + "".join("%10s" % o for o in outcomes))
-    for kind in Maker.KINDS:
+    for kind in kinds:
         print("%-14s" % kind + "".join("%10d" % table[kind][o] for o in outcomes))
     print("%-14s" % "all" + "".join("%10d" % sum(table[k][o] for k in table) for o in outcomes))
     for path, outcome, err in failures:
