@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <sys/stat.h>
 #include <vector>
 
 // The walk mirrors the library's loader (datafile.c) read for read: a file body is
@@ -529,6 +530,10 @@ bool check_object_list(Reader& r, Walk& walk)
 // holds more than the limit.
 bool read_stream(const char* path, std::vector<unsigned char>& stream)
 {
+    // Opening a pipe would wait for a writer, reading a device would not end.
+    struct stat file;
+    if (stat(path, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size > DATAFILE_MAX_STREAM)
+        return false;
     // A whole-file packed stream starts with the unpacker's ring like any other.
     PACKFILE* raw = pack_fopen(path, F_READ);
     if (!raw)

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -172,6 +173,24 @@ TEST(DatafileCheck, RefusesTheGeneratedFileWithAnyUnpackedSizeChangedOrCut)
             SCOPED_TRACE(testing::Message() << "cut at " << cut);
             EXPECT_FALSE(datafile_stream_intact(plain.data() + 4, cut - 4));
         }
+    }
+}
+
+TEST(DatafileCheck, RefusesWhatIsNoFileQuickly)
+{
+    // A pipe would block the loader's open and a device would never end.
+    fresh_world();
+    ScratchDir scratch;
+    const std::string pipe = scratch.dir + "/pipe.dat";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    scratch.files.push_back(pipe);
+    const std::string folder = scratch.dir + "/folder.dat";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    scratch.files.push_back(folder);
+    for (const std::string& path : {pipe, folder, std::string("/dev/zero"), scratch.dir + "/missing.dat"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(datafile_intact(path.c_str()));
+        EXPECT_EQ(start_with(path), FAIL_DATAFILE);
     }
 }
 
