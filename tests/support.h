@@ -1,7 +1,9 @@
 // Shared fixtures: a fresh World bound to the real resource file and a back buffer.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rules/world.h"
 
@@ -46,6 +48,8 @@ public:
     bool made() const { return !dir.empty(); }
     // The path of a file in the folder.
     std::string path(const std::string& name) const { return dir + "/" + name; }
+    // Writes a file into the folder; its path.
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const;
 
 private:
     std::string dir;

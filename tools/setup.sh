@@ -22,6 +22,10 @@ packages="cmake g++ make pkg-config liballegro4-dev libx11-dev"
 if [ -z "$game_only" ]; then
     packages="$packages libgtest-dev nlohmann-json3-dev libpng-dev xvfb xdotool imagemagick x11-utils desktop-file-utils appstream lintian dpkg-dev file"
 fi
+# The fuzz build (tools/fuzz/run.sh) needs clang and its libFuzzer runtime.
+case " $* " in
+*" -DKELM_FUZZ=ON "*) packages="$packages clang-14 libclang-rt-14-dev" ;;
+esac
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

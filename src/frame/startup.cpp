@@ -1,5 +1,6 @@
 #include "frame/startup.h"
 
+#include "frame/datafile_check.h"
 #include "frame/devices.h"
 #include "frame/loop.h"
 #include "frame/window_loss.h"
@@ -8,98 +9,7 @@
 #include "rules/player.h"
 #include "rules/world.h"
 
-#include <initializer_list>
-
 const char* const STARTUP_FAILED_MESSAGE = "initialization failed. sorry. bye.";
-
-// What each object of the file must be; the entries 21, 22, 31 and 32 are never read.
-static int expected_type(int index)
-{
-    switch (index) {
-    case OBJ_BLAST_SOUND:
-    case OBJ_BOMB_SOUND:
-    case OBJ_ARROW_SOUND:
-    case OBJ_DEATH_SOUND:
-    case OBJ_WALKER_SOUND:
-        return DAT_SAMPLE;
-    case OBJ_PALETTE:
-        return DAT_PALETTE;
-    case OBJ_TEXT_FONT:
-    case OBJ_OUTLINE_FONT:
-        return DAT_FONT;
-    case OBJ_MUSIC:
-        return DAT_MIDI;
-    default:
-        return obj_is_spare(index) ? 0 : DAT_BITMAP;
-    }
-}
-
-bool resources_usable(const DATAFILE* data)
-{
-    if (!data)
-        return false;
-    int count = 0;
-    while (count < OBJ_COUNT && data[count].type != DAT_END)
-        count++;
-    if (count < OBJ_COUNT)
-        return false;
-    for (int i = 0; i < OBJ_COUNT; i++) {
-        int type = expected_type(i);
-        if (type == 0)
-            continue;
-        if (data[i].type != type || !data[i].dat)
-            return false;
-        if (type == DAT_BITMAP && bitmap_color_depth(static_cast<BITMAP*>(data[i].dat)) != 8)
-            return false;
-    }
-    // The maps are read under every point of the field.
-    for (int i : {OBJ_ROUTE_MAP, OBJ_GROUND_MAP}) {
-        const BITMAP* map = static_cast<const BITMAP*>(data[i].dat);
-        if (map->w < FIELD_W || map->h < FIELD_H)
-            return false;
-    }
-    return true;
-}
-
-// Reads n bytes into nowhere; false when the file ends first.
-static bool skip_bytes(PACKFILE* f, long n)
-{
-    static char sink[4096];
-    while (n > 0) {
-        long part = n < long(sizeof sink) ? n : long(sizeof sink);
-        if (pack_fread(sink, part, f) != part)
-            return false;
-        n -= part;
-    }
-    return true;
-}
-
-bool datafile_intact(const char* path)
-{
-    // The library's loader trusts the file's structure and crashes on a file
-    // cut short, so the structure is walked first: every object's properties,
-    // type and sizes, and its data really there.
-    PACKFILE* f = pack_fopen(path, F_READ_PACKED);
-    if (!f)
-        return false;
-    bool ok = pack_mgetl(f) == DAT_MAGIC;
-    long count = ok ? pack_mgetl(f) : 0;
-    ok = ok && count >= OBJ_COUNT && count < 65536;
-    for (long i = 0; ok && i < count; i++) {
-        long id = pack_mgetl(f);
-        while (ok && id == DAT_PROPERTY) {
-            pack_mgetl(f);   // the property's own id
-            long length = pack_mgetl(f);
-            ok = length >= 0 && skip_bytes(f, length);
-            id = pack_mgetl(f);
-        }
-        long stored = pack_mgetl(f);
-        pack_mgetl(f);       // unpacked size
-        ok = ok && !pack_feof(f) && stored >= 0 && skip_bytes(f, stored);
-    }
-    pack_fclose(f);
-    return ok;
-}
 
 int load_resources()
 {

@@ -26,18 +26,11 @@ int game_main();
 // own pictures, the back buffer, the resource file, the library.
 void shut_down();
 
-// Loads world.data_path into world.data, checks that it holds what the game
-// draws and plays, and sets its palette. 0 or FAIL_DATAFILE; a file that loads
-// but does not fit is unloaded again.
+// Walks world.data_path through the checks of datafile_check.h, loads it into
+// world.data, checks that it holds what the game draws and plays, and sets its
+// palette. 0 or FAIL_DATAFILE; a file that loads but does not fit is unloaded
+// again.
 int load_resources();
-
-// Whether the file at path is a whole datafile: every object's header and
-// data present, at least as many objects as the game uses.
-bool datafile_intact(const char* path);
-
-// Whether a loaded resource file holds every object the game uses, of the
-// right type, with maps the game can read anywhere on the field.
-bool resources_usable(const DATAFILE* data);
 
 // The row of the wall top in every column, and the wall's two ends.
 void scan_wall();

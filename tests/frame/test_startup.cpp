@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/datafile_check.h"
 #include "frame/startup.h"
 #include "support.h"
 
@@ -81,6 +82,14 @@ TEST(ResourceCheck, AcceptsTheGeneratedFileAndRejectsBrokenOnes)
         {"a last walking frame of the wrong type", [](FakeData& d) { d.objects[73].type = DAT_PALETTE; }},
         {"a route map too narrow", [](FakeData& d) { d.objects[OBJ_ROUTE_MAP].dat = make_map(319, 240, 0); }},
         {"a ground map too short", [](FakeData& d) { d.objects[OBJ_GROUND_MAP].dat = make_map(320, 239, 0); }},
+        {"a palette of 255 colours", [](FakeData& d) { d.objects[OBJ_PALETTE].size -= sizeof(RGB); }},
+        {"a palette colour past 63", [](FakeData& d) {
+             static PALETTE bright;
+             std::copy_n(static_cast<RGB*>(d.objects[OBJ_PALETTE].dat), PAL_SIZE, bright);
+             bright[200].g = 64;
+             d.objects[OBJ_PALETTE].dat = bright;
+         }},
+        {"plain data where the text font belongs", [](FakeData& d) { d.objects[OBJ_TEXT_FONT].type = DAT_DATA; }},
         {"a 16-bit ground map", [](FakeData& d) {
              BITMAP* b = create_bitmap_ex(16, 320, 240);
              d.objects[OBJ_GROUND_MAP].dat = b;
