@@ -186,3 +186,161 @@ TEST(DatafileCheck, RefusesWhatTheFuzzerFound)
     closedir(d);
     EXPECT_GT(files, 0);
 }
+
+namespace {
+
+// A walk over a file of these objects, from its "ALL." on.
+bool walk_accepts(const std::vector<Bytes>& objects)
+{
+    Bytes file = dat_file(objects);
+    return datafile_stream_intact(file.data() + 4, file.size() - 4);
+}
+
+Bytes be16_bytes(unsigned v) { return {uint8_t(v >> 8), uint8_t(v)}; }
+Bytes be32_bytes(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
+
+Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes b;
+    for (const Bytes& p : parts)
+        b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
+// An 8-bit RLE sprite one line high and four pixels wide: a skip of one, then a
+// run of `run` pixels, with `size` as its stored size.
+Bytes rle_line(int run, long size)
+{
+    Bytes runs = {0xFF, uint8_t(run)};
+    runs.insert(runs.end(), run, 3);
+    runs.push_back(0);
+    return joined({be16_bytes(8), be16_bytes(4), be16_bytes(1), be32_bytes(uint32_t(size)), runs});
+}
+
+// A MIDI object of one track: a note on after `delta` (its bytes as stored),
+// a meta event of `meta` with `meta_data`, and the end of the track.
+Bytes midi_track(const Bytes& delta, unsigned meta, const Bytes& meta_data)
+{
+    Bytes track = delta;
+    track.insert(track.end(), {0x90, 60, 100, 0x00, 0xFF, uint8_t(meta), uint8_t(meta_data.size())});
+    track.insert(track.end(), meta_data.begin(), meta_data.end());
+    track.insert(track.end(), {0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
+    Bytes b = joined({be16_bytes(96), be32_bytes(uint32_t(track.size())), track});
+    for (int t = 1; t < MIDI_TRACKS; t++)
+        b.insert(b.end(), {0, 0, 0, 0});
+    return b;
+}
+
+// Plain data inside `levels` files nested in each other.
+Bytes nested(int levels)
+{
+    Bytes inner = dat_object(DAT_DATA, {1});
+    for (int i = 0; i < levels; i++)
+        inner = dat_object(DAT_FILE, dat_nested({inner}));
+    return inner;
+}
+
+std::vector<Bytes> plain_objects(long count)
+{
+    return std::vector<Bytes>(size_t(count), dat_object(DAT_DATA, {1}));
+}
+
+// The palette with one channel (0 red, 1 green, 2 blue) of colour 200 at `value`.
+Bytes palette_with(int channel, unsigned value)
+{
+    Bytes b = palette_body();
+    b[4 * 200 + channel] = uint8_t(value);
+    return b;
+}
+
+// A stream packed by hand: one copy of three bytes from `from` in the unpacker's
+// ring, whose last 18 bytes the library leaves uncleared until it writes them.
+Bytes packed_copy_from(unsigned from)
+{
+    Bytes stream = {0x00, uint8_t(from & 0xFF), uint8_t((from >> 4) & 0xF0)};
+    return dat_object_sized(DAT_DATA, long(stream.size()), -3, stream);
+}
+
+}  // namespace
+
+// Each limit and each rule of the walk holds to the last unit: the case just
+// inside it is let through and the case just outside refused.
+TEST(DatafileCheck, EachRuleOfTheWalkHoldsToTheLastUnit)
+{
+    struct Case {
+        const char* name;
+        std::vector<Bytes> inside, outside;
+    };
+    const long side = DATAFILE_MAX_SIDE, budget_side = 1024;   // 1024 * 1024 is the budget
+    const Case cases[] = {
+        {"a bitmap's width", {dat_object(DAT_BITMAP, bitmap_body(8, side, 1))},
+         {dat_object(DAT_BITMAP, bitmap_body(8, side + 1, 1))}},
+        {"a bitmap's height", {dat_object(DAT_BITMAP, bitmap_body(8, 1, side))},
+         {dat_object(DAT_BITMAP, bitmap_body(8, 1, side + 1))}},
+        {"the pixels the loader converts, in all",
+         {dat_object(DAT_BITMAP, bitmap_body(16, budget_side, budget_side))},
+         {dat_object(DAT_BITMAP, bitmap_body(16, budget_side, budget_side)),
+          dat_object(DAT_BITMAP, bitmap_body(16, 1, 1))}},
+        {"an RLE line covering its width exactly", {dat_object(DAT_RLE_SPRITE, rle_line(3, 6))},
+         {dat_object(DAT_RLE_SPRITE, rle_line(2, 5))}},
+        {"an RLE sprite filling its stored size exactly", {dat_object(DAT_RLE_SPRITE, rle_line(3, 6))},
+         {dat_object(DAT_RLE_SPRITE, rle_line(3, 7))}},
+        {"a font range of one character, not a reversed one", {dat_object(DAT_FONT, font_body(1, 65, 65, 5, 7))},
+         {dat_object(DAT_FONT, font_body(1, 66, 65, 5, 7))}},
+        {"a sample of one frame, not none", {dat_object(DAT_SAMPLE, sample_body(8, 22050, 1))},
+         {dat_object(DAT_SAMPLE, sample_body(8, 22050, 0))}},
+        {"samples of 8 bits, not 12", {dat_object(DAT_SAMPLE, sample_body(8, 22050, 4))},
+         {dat_object(DAT_SAMPLE, sample_body(12, 22050, 4))}},
+        {"a MIDI number of four bytes, not five", {dat_object(DAT_MIDI, midi_track({0x81, 0x80, 0x80, 0x00}, 0x01, {}))},
+         {dat_object(DAT_MIDI, midi_track({0x81, 0x80, 0x80, 0x80, 0x00}, 0x01, {}))}},
+        {"a tempo change of three bytes, not two", {dat_object(DAT_MIDI, midi_track({0x00}, 0x51, {7, 161, 32}))},
+         {dat_object(DAT_MIDI, midi_track({0x00}, 0x51, {7, 161}))}},
+        {"palette reds up to 63", {dat_object(DAT_PALETTE, palette_with(0, 63))},
+         {dat_object(DAT_PALETTE, palette_with(0, 64))}},
+        {"palette greens up to 63", {dat_object(DAT_PALETTE, palette_with(1, 63))},
+         {dat_object(DAT_PALETTE, palette_with(1, 64))}},
+        {"palette blues up to 63", {dat_object(DAT_PALETTE, palette_with(2, 63))},
+         {dat_object(DAT_PALETTE, palette_with(2, 64))}},
+        {"files nested four deep, not five", {nested(DATAFILE_MAX_DEPTH)}, {nested(DATAFILE_MAX_DEPTH + 1)}},
+        {"objects in one file", plain_objects(DATAFILE_MAX_OBJECTS), plain_objects(DATAFILE_MAX_OBJECTS + 1)},
+        {"a packed stream reading its ring's cleared part, not the part left as it was",
+         {packed_copy_from(4096 - 18 - 1)}, {packed_copy_from(4096 - 18)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(walk_accepts(c.inside));
+        EXPECT_FALSE(walk_accepts(c.outside));
+    }
+}
+
+// What the game prints must show: both fonts hold every character from space to
+// '~', no taller than the game lays out. The loader builds the others whole.
+TEST(DatafileCheck, FontsHoldEveryPrintableCharacterAtASaneSize)
+{
+    fresh_world();
+    ScratchDir scratch("kelm-datafile");
+    struct Case {
+        const char* name;
+        long first, last;
+        int h;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"space to '~'", 32, 126, 7, true},
+        {"without '~'", 32, 125, 7, false},
+        {"without the space", 33, 126, 7, false},
+        {"glyphs as tall as the limit", 32, 126, DATAFILE_MAX_TEXT_GLYPH, true},
+        {"glyphs one row taller", 32, 126, DATAFILE_MAX_TEXT_GLYPH + 1, false},
+    };
+    for (int font : {OBJ_TEXT_FONT, OBJ_OUTLINE_FONT})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (font == OBJ_TEXT_FONT ? " in the text font" : " in the outline font"));
+            std::string path = scratch.write(
+                "font.dat", resource_file({{font, dat_object(DAT_FONT, font_body(1, c.first, c.last, 5, c.h))}}));
+            ASSERT_TRUE(datafile_intact(path.c_str()));
+            DATAFILE* loaded = load_datafile(path.c_str());
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(resources_usable(loaded), c.usable);
+            unload_datafile(loaded);
+        }
+}

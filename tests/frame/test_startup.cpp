@@ -62,6 +62,15 @@ std::vector<char> read_file(const char* path)
 
 }  // namespace
 
+// The file's palette with one channel of colour 200 at 64, one past the library's range.
+static void brighten(FakeData& d, unsigned char RGB::*channel)
+{
+    static PALETTE bright;
+    std::copy_n(static_cast<RGB*>(d.objects[OBJ_PALETTE].dat), PAL_SIZE, bright);
+    bright[200].*channel = 64;
+    d.objects[OBJ_PALETTE].dat = bright;
+}
+
 TEST(ResourceCheck, AcceptsTheGeneratedFileAndRejectsBrokenOnes)
 {
     fresh_world();
@@ -83,12 +92,9 @@ TEST(ResourceCheck, AcceptsTheGeneratedFileAndRejectsBrokenOnes)
         {"a route map too narrow", [](FakeData& d) { d.objects[OBJ_ROUTE_MAP].dat = make_map(319, 240, 0); }},
         {"a ground map too short", [](FakeData& d) { d.objects[OBJ_GROUND_MAP].dat = make_map(320, 239, 0); }},
         {"a palette of 255 colours", [](FakeData& d) { d.objects[OBJ_PALETTE].size -= sizeof(RGB); }},
-        {"a palette colour past 63", [](FakeData& d) {
-             static PALETTE bright;
-             std::copy_n(static_cast<RGB*>(d.objects[OBJ_PALETTE].dat), PAL_SIZE, bright);
-             bright[200].g = 64;
-             d.objects[OBJ_PALETTE].dat = bright;
-         }},
+        {"a palette's red past 63", [](FakeData& d) { brighten(d, &RGB::r); }},
+        {"a palette's green past 63", [](FakeData& d) { brighten(d, &RGB::g); }},
+        {"a palette's blue past 63", [](FakeData& d) { brighten(d, &RGB::b); }},
         {"plain data where the text font belongs", [](FakeData& d) { d.objects[OBJ_TEXT_FONT].type = DAT_DATA; }},
         {"a 16-bit ground map", [](FakeData& d) {
              BITMAP* b = create_bitmap_ex(16, 320, 240);
