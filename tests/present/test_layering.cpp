@@ -85,10 +85,12 @@ std::vector<uint8_t> fixture_bytes(int glyph_w)
     objs[OBJ_DOOR_ARCH] = bitmap_object("ARCH", flat(30, 10, ARCH));
     objs[OBJ_BOMB] = bitmap_object("BOMB", flat(6, 6, BOMB));
     objs[OBJ_POINTER] = bitmap_object("POINTER", flat(2 * POINTER_FOCUS + 1, 2 * POINTER_FOCUS + 1, POINTER));
-    objs[OBJ_ARROW_ICON_DIM] = bitmap_object("ARROW_DIM", flat(ICON_SIZE, ICON_SIZE, ARROW_DIM));
-    objs[OBJ_ARROW_ICON_LIT] = bitmap_object("ARROW_LIT", flat(ICON_SIZE, ICON_SIZE, ARROW_LIT));
-    objs[OBJ_BOMB_ICON_DIM] = bitmap_object("BOMB_DIM", flat(ICON_SIZE, ICON_SIZE, BOMB_DIM));
-    objs[OBJ_BOMB_ICON_LIT] = bitmap_object("BOMB_LIT", flat(ICON_SIZE, ICON_SIZE, BOMB_LIT));
+    // Icons larger than their block: only its top-left square is drawn.
+    const int icon = ICON_SIZE + 8;
+    objs[OBJ_ARROW_ICON_DIM] = bitmap_object("ARROW_DIM", flat(icon, icon, ARROW_DIM));
+    objs[OBJ_ARROW_ICON_LIT] = bitmap_object("ARROW_LIT", flat(icon, icon, ARROW_LIT));
+    objs[OBJ_BOMB_ICON_DIM] = bitmap_object("BOMB_DIM", flat(icon, icon, BOMB_DIM));
+    objs[OBJ_BOMB_ICON_LIT] = bitmap_object("BOMB_LIT", flat(icon, icon, BOMB_LIT));
     objs[OBJ_TEXT_FONT] = font_object("TEXT", block_font(glyph_w, FACE_H));
     objs[OBJ_OUTLINE_FONT] = font_object("OUTLINE", block_font(glyph_w, FACE_H + 1));
     objs[OBJ_MUSIC] = midi_object("MUSIC", music);
@@ -236,6 +238,15 @@ TEST(Layering, EachPairIsDrawnInFrameOrder)
              world.input.mouse_y = 180;
          }, FRAME_LEFT, 180, POINTER},
         {"pointer", "icon", [] { world.input.mouse_x = world.input.mouse_y = 16; }, 16, 16, POINTER},
+        {"the arrow icon's last column", "nothing", [] {}, ICON_SIZE - 1, 20, ARROW_LIT},
+        {"sky", "the arrow icon past its block", [] {}, ICON_SIZE + 2, 20, COLOR_SKY},
+        {"sky", "the dim arrow icon past its block", [] { world.weapon = WEAPON_BOMB; }, ICON_SIZE + 2, 20,
+         COLOR_SKY},
+        {"the lit bomb icon's last column", "nothing", [] { world.weapon = WEAPON_BOMB; }, 64 + ICON_SIZE - 1, 20,
+         BOMB_LIT},
+        {"sky", "the lit bomb icon past its block", [] { world.weapon = WEAPON_BOMB; }, 64 + ICON_SIZE + 2, 20,
+         COLOR_SKY},
+        {"sky", "the dim bomb icon past its block", [] {}, 64 + 2, ICON_SIZE + 1, COLOR_SKY},
         {"pointer", "text", [] { world.input.mouse_x = 300, world.input.mouse_y = 3; }, 300, 3, POINTER},
         {"game over", "pointer", [] {
              world.game_over = true;
