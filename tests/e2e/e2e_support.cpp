@@ -186,10 +186,10 @@ XServer::~XServer()
     stop();
 }
 
-void XServer::stop()
+void XServer::stop(int sig)
 {
     if (server_) {
-        server_->signal(SIGTERM);
+        server_->signal(sig);
         server_->wait_end(5.0);
         delete server_;
         server_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,7 +60,9 @@ public:
     XServer& operator=(const XServer&) = delete;
     bool ok() const { return !display_.empty(); }
     const std::string& display() const { return display_; }   // ":N"
-    void stop();
+    // Ends the server: by default as asked to, closing its windows first;
+    // SIGKILL cuts every connection with no word to the clients.
+    void stop(int sig = SIGTERM);
 
 private:
     TempDir dir_;

@@ -155,6 +155,9 @@ TEST(GameWindow, LosingTheWindowOrTheDisplayEndsTheGame)
         {"client killed, as a window manager's force-close does", true,
          [](Game& g) { g.xdo({"windowkill", std::to_string(g.window())}); }},
         {"display gone", true, [](Game& g) { g.server().stop(); }},
+        // Killed outright the server closes no window first: only the broken
+        // connection tells the loss.
+        {"display killed outright", true, [](Game& g) { g.server().stop(SIGKILL); }},
     };
     fresh_world();
     for (const Case& c : cases) {
