@@ -77,7 +77,9 @@ KeptSeams::~KeptSeams()
 
 ScratchDir::ScratchDir(const char* stem)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    std::error_code no_tmpdir;   // TMPDIR unset or gone: the system's own
+    std::filesystem::path base = std::filesystem::temp_directory_path(no_tmpdir);
+    std::string pattern = ((no_tmpdir ? std::filesystem::path("/tmp") : base) / (std::string(stem) + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()))
         dir = pattern;
 }

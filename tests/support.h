@@ -46,6 +46,7 @@ public:
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     bool made() const { return !dir.empty(); }
+    const std::string& folder() const { return dir; }
     // The path of a file in the folder.
     std::string path(const std::string& name) const { return dir + "/" + name; }
     // Writes a file into the folder; its path.

@@ -97,24 +97,6 @@ int decode_status(int raw)
 
 }  // namespace
 
-TempDir::TempDir()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kelm-e2e-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()))
-        path_ = name.data();
-}
-
-TempDir::~TempDir()
-{
-    if (!path_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-}
-
 Child::Child(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
              const std::string& log, int pass_fd)
 {
@@ -165,8 +147,8 @@ XServer::XServer()
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;
-    server_ = new Child({"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, dir_.path(),
-                        {}, dir_.file("xvfb.log"), fds[1]);
+    server_ = new Child({"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, dir_.folder(),
+                        {}, dir_.path("xvfb.log"), fds[1]);
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
@@ -238,35 +220,35 @@ uint32_t screen_rgb(const RGB& entry)
     return wide(entry.r) << 16 | wide(entry.g) << 8 | wide(entry.b);
 }
 
-std::vector<std::string> program_env(const TempDir& dir, const std::string& capture)
+std::vector<std::string> program_env(const ScratchDir& dir, const std::string& capture)
 {
     // ALSA's file plugin in front of its null device; `plug` turns the
     // library's unsigned 16-bit into the signed 16-bit of a WAV file.
-    std::ofstream(dir.file("asound.conf"))
+    std::ofstream(dir.path("asound.conf"))
         << "pcm.!default { type plug slave { pcm { type file; slave.pcm { type null }; file \"" << capture
         << "\"; format \"wav\" }; format S16_LE } }\n";
     // The library's own configuration: ALSA for samples, its software synth for
     // the music, and fragments small enough that the null device keeps about
     // to real time.
-    std::ofstream(dir.file("allegro.cfg")) << "[sound]\ndigi_card = ALSA\nmidi_card = DIGI\nalsa_fragsize = 441\npatches = "
+    std::ofstream(dir.path("allegro.cfg")) << "[sound]\ndigi_card = ALSA\nmidi_card = DIGI\nalsa_fragsize = 441\npatches = "
                                            << KELM_PATCHES << "\n";
     // In the sanitizer build, the leak checker at the program's end is told of
     // what the library keeps until then: the patch file its software synth
     // opens on play_midi, and what its ALSA driver allocates on install_sound.
-    std::ofstream(dir.file("leaks.supp")) << "leak:play_midi\nleak:install_sound\n";
-    return {"ALSA_CONFIG_PATH=" + dir.file("asound.conf"), "ALLEGRO=" + dir.path(),
-            "LSAN_OPTIONS=suppressions=" + dir.file("leaks.supp") + ":fast_unwind_on_malloc=0"};
+    std::ofstream(dir.path("leaks.supp")) << "leak:play_midi\nleak:install_sound\n";
+    return {"ALSA_CONFIG_PATH=" + dir.path("asound.conf"), "ALLEGRO=" + dir.folder(),
+            "LSAN_OPTIONS=suppressions=" + dir.path("leaks.supp") + ":fast_unwind_on_malloc=0"};
 }
 
 Game::Game(bool with_media)
 {
-    if (dir_.path().empty() || !server_.ok())
+    if (dir_.folder().empty() || !server_.ok())
         return;
     if (with_media)
-        std::filesystem::create_directory_symlink(std::string(KELM_BUILD_DIR) + "/media", dir_.file("media"));
+        std::filesystem::create_directory_symlink(std::string(KELM_BUILD_DIR) + "/media", dir_.path("media"));
     std::vector<std::string> env = program_env(dir_, capture_path());
     env.push_back("DISPLAY=" + server_.display());
-    game_ = new Child({KELM_GAME}, dir_.path(), env, dir_.file("game.log"));
+    game_ = new Child({KELM_GAME}, dir_.folder(), env, dir_.path("game.log"));
 }
 
 Game::~Game()
@@ -386,7 +368,7 @@ bool Game::hold_button(int button, const std::function<bool()>& done, double sec
 
 std::string Game::log() const
 {
-    std::ifstream in(dir_.file("game.log"));
+    std::ifstream in(dir_.path("game.log"));
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

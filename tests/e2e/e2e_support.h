@@ -12,19 +12,7 @@
 #include <utility>
 #include <vector>
 
-// A fresh folder under the system's temporary folder, removed with all it holds.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+#include "support.h"
 
 // A child process; killed and reaped when it goes out of scope if still running.
 class Child {
@@ -65,7 +53,7 @@ public:
     void stop(int sig = SIGTERM);
 
 private:
-    TempDir dir_;
+    ScratchDir dir_{"kelm-e2e"};
     Child* server_ = nullptr;
     std::string display_;
 };
@@ -91,7 +79,7 @@ struct Picture {
 // Writes into `dir` what a program under test reads: the configuration that
 // sends the library's sound to the WAV file `capture`, and the leak checker's
 // list of the library's own leaks; returns the environment that points at them.
-std::vector<std::string> program_env(const TempDir& dir, const std::string& capture);
+std::vector<std::string> program_env(const ScratchDir& dir, const std::string& capture);
 
 // The 8-bit colour of a palette entry (6 bits a channel) as the library's X
 // driver puts it on a 24-bit display.
@@ -108,8 +96,8 @@ public:
     bool started() const { return server_.ok() && game_ != nullptr; }
     Child& process() { return *game_; }
     XServer& server() { return server_; }
-    const TempDir& dir() const { return dir_; }
-    std::string capture_path() const { return dir_.file("capture.wav"); }
+    const ScratchDir& dir() const { return dir_; }
+    std::string capture_path() const { return dir_.path("capture.wav"); }
     long capture_size() const;   // bytes written to the capture so far
 
     // The game's window (0 until it is mapped), waited for up to `seconds`.
@@ -135,7 +123,7 @@ public:
     std::string log() const;
 
 private:
-    TempDir dir_;
+    ScratchDir dir_{"kelm-e2e"};
     XServer server_;
     Child* game_ = nullptr;
     unsigned long window_ = 0;

@@ -222,13 +222,13 @@ TEST(GameSound, ABombInACrowdOverTheMusicKeepsItsHeadroom)
 {
     XServer server;
     ASSERT_TRUE(server.ok());
-    TempDir dir;
-    const std::string capture = dir.file("capture.wav");
+    ScratchDir dir("kelm-e2e");
+    const std::string capture = dir.path("capture.wav");
     std::vector<std::string> env = program_env(dir, capture);
     env.push_back("DISPLAY=" + server.display());
-    Child probe({KELM_MIX_PROBE, KELM_DATA_FILE, capture}, dir.path(), env, dir.file("probe.log"));
+    Child probe({KELM_MIX_PROBE, KELM_DATA_FILE, capture}, dir.folder(), env, dir.path("probe.log"));
     ASSERT_TRUE(probe.wait_end(30.0));
-    std::ifstream log(dir.file("probe.log"));
+    std::ifstream log(dir.path("probe.log"));
     std::string said((std::istreambuf_iterator<char>(log)), {});
     ASSERT_EQ(probe.status(), 0) << said;
 

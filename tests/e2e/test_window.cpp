@@ -102,7 +102,7 @@ TEST(GameWindow, TheDialogThenPlayThroughKeysAndMouseThenEsc)
     EXPECT_TRUE(game.hold_button(1, fell, 5.0));
 
     // F12 writes the back buffer; while F12 is held the window keeps showing it, twice the size.
-    const std::string shot = game.dir().file("screenshot.pcx");
+    const std::string shot = game.dir().path("screenshot.pcx");
     auto window_is_shot = [&] {
         PALETTE pal;
         BITMAP* pcx = load_pcx(shot.c_str(), pal);
