@@ -231,6 +231,57 @@ Bytes midi_track(const Bytes& delta, unsigned meta, const Bytes& meta_data)
     return b;
 }
 
+// A MIDI object of one track holding exactly these bytes.
+Bytes midi_of(const Bytes& track)
+{
+    Bytes b = joined({be16_bytes(96), be32_bytes(uint32_t(track.size())), track});
+    for (int t = 1; t < MIDI_TRACKS; t++)
+        b.insert(b.end(), {0, 0, 0, 0});
+    return b;
+}
+
+// A 16-bit RLE sprite one line of two pixels, optionally with a run of nothing first.
+Bytes rle16_line(bool empty_run)
+{
+    Bytes runs;
+    auto le16 = [&](unsigned v) { runs.insert(runs.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    size_t words = 0;
+    if (empty_run) {
+        le16(0);
+        words++;
+    }
+    le16(2);
+    le16(0x1234);
+    le16(0x5678);
+    le16(MASK_COLOR_16);
+    words += 4;
+    return joined({be16_bytes(16), be16_bytes(2), be16_bytes(1), be32_bytes(uint32_t(words * 2)), runs});
+}
+
+// Plain data of `size` zero bytes, packed by hand as copies of 18 bytes (the
+// longest) from the unpacker's ring, which starts cleared: eight to a flag byte.
+Bytes packed_zeros(long size)
+{
+    Bytes stream;
+    long left = size;
+    for (int pair = 0; left > 0; pair++) {
+        if (pair % 8 == 0)
+            stream.push_back(0x00);
+        long length = left < 18 ? left : 18;
+        stream.insert(stream.end(), {0x00, uint8_t(length - 3)});
+        left -= length;
+    }
+    return dat_object_sized(DAT_DATA, long(stream.size()), -size, stream);
+}
+
+// A property of `length` bytes before a plain object.
+Bytes with_property(long length)
+{
+    Bytes text(size_t(length), 'x');
+    return joined({be32_bytes(DAT_PROPERTY), be32_bytes(DAT_ID('N', 'A', 'M', 'E')), be32_bytes(uint32_t(length)), text,
+                   dat_object(DAT_DATA, {1})});
+}
+
 // Plain data inside `levels` files nested in each other.
 Bytes nested(int levels)
 {
@@ -305,11 +356,54 @@ TEST(DatafileCheck, EachRuleOfTheWalkHoldsToTheLastUnit)
         {"objects in one file", plain_objects(DATAFILE_MAX_OBJECTS), plain_objects(DATAFILE_MAX_OBJECTS + 1)},
         {"a packed stream reading its ring's cleared part, not the part left as it was",
          {packed_copy_from(4096 - 18 - 1)}, {packed_copy_from(4096 - 18)}},
+        {"an RLE line without a run of nothing", {dat_object(DAT_RLE_SPRITE, rle16_line(false))},
+         {dat_object(DAT_RLE_SPRITE, rle16_line(true))}},
+        {"a property's text up to its limit", {with_property(DATAFILE_MAX_PROPERTY)},
+         {with_property(DATAFILE_MAX_PROPERTY + 1)}},
+        {"a packed object unpacking to the object limit", {packed_zeros(DATAFILE_MAX_OBJECT)},
+         {packed_zeros(DATAFILE_MAX_OBJECT + 1)}},
+        {"nothing after a track's end", {dat_object(DAT_MIDI, midi_of({0x00, 0x90, 60, 100, 0x60, 0xFF, 0x2F, 0x00}))},
+         {dat_object(DAT_MIDI, midi_of({0x00, 0x90, 60, 100, 0x60, 0xFF, 0x2F, 0x00, 0x00}))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(walk_accepts(c.inside));
         EXPECT_FALSE(walk_accepts(c.outside));
+    }
+}
+
+// Every kind of event as long as the player reads it: a track of a beat's wait,
+// the event and the end walks through to its end. One data byte short, the
+// events of two data bytes are refused (one short of one, the end's delta time
+// reads as its data, which is a track all the same).
+TEST(DatafileCheck, EachKindOfMidiEventIsReadAtItsLength)
+{
+    struct Case {
+        const char* name;
+        Bytes event;   // after a delta time of 0
+    };
+    const Case cases[] = {
+        {"note off", {0x80, 60, 0}},          {"note on", {0x90, 60, 100}},
+        {"key pressure", {0xA0, 60, 10}},     {"controller", {0xB0, 7, 100}},
+        {"program change", {0xC0, 5}},        {"channel pressure", {0xD0, 20}},
+        {"pitch bend", {0xE0, 0, 64}},        {"song position", {0xF2, 1, 2}},
+        {"song select", {0xF3, 1}},           {"tune request", {0xF6}},
+        {"system exclusive", {0xF0, 2, 1, 0xF7}},
+        {"a running status after a system exclusive", {0x90, 60, 100, 0x00, 0xF0, 1, 0xF7, 0x00, 62, 100}},
+        {"a meta event", {0xFF, 0x01, 3, 'a', 'b', 'c'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes track = {0x60};
+        track.insert(track.end(), c.event.begin(), c.event.end());
+        Bytes short_track = track;
+        short_track.pop_back();
+        for (Bytes* t : {&track, &short_track})
+            t->insert(t->end(), {0x00, 0xFF, 0x2F, 0x00});
+        EXPECT_TRUE(walk_accepts({dat_object(DAT_MIDI, midi_of(track))}));
+        if (c.event.size() == 3) {
+            EXPECT_FALSE(walk_accepts({dat_object(DAT_MIDI, midi_of(short_track))}));
+        }
     }
 }
 
@@ -322,21 +416,23 @@ TEST(DatafileCheck, FontsHoldEveryPrintableCharacterAtASaneSize)
     struct Case {
         const char* name;
         long first, last;
-        int h;
+        int w, h;
         bool usable;
     };
     const Case cases[] = {
-        {"space to '~'", 32, 126, 7, true},
-        {"without '~'", 32, 125, 7, false},
-        {"without the space", 33, 126, 7, false},
-        {"glyphs as tall as the limit", 32, 126, DATAFILE_MAX_TEXT_GLYPH, true},
-        {"glyphs one row taller", 32, 126, DATAFILE_MAX_TEXT_GLYPH + 1, false},
+        {"space to '~'", 32, 126, 5, 7, true},
+        {"without '~'", 32, 125, 5, 7, false},
+        {"without the space", 33, 126, 5, 7, false},
+        {"glyphs as tall as the limit", 32, 126, 5, DATAFILE_MAX_TEXT_GLYPH, true},
+        {"glyphs one row taller", 32, 126, 5, DATAFILE_MAX_TEXT_GLYPH + 1, false},
+        {"glyphs as wide as the limit", 32, 126, DATAFILE_MAX_TEXT_GLYPH, 7, true},
+        {"glyphs one column wider", 32, 126, DATAFILE_MAX_TEXT_GLYPH + 1, 7, false},
     };
     for (int font : {OBJ_TEXT_FONT, OBJ_OUTLINE_FONT})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (font == OBJ_TEXT_FONT ? " in the text font" : " in the outline font"));
             std::string path = scratch.write(
-                "font.dat", resource_file({{font, dat_object(DAT_FONT, font_body(1, c.first, c.last, 5, c.h))}}));
+                "font.dat", resource_file({{font, dat_object(DAT_FONT, font_body(1, c.first, c.last, c.w, c.h))}}));
             ASSERT_TRUE(datafile_intact(path.c_str()));
             DATAFILE* loaded = load_datafile(path.c_str());
             ASSERT_NE(loaded, nullptr);
