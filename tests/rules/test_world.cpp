@@ -32,18 +32,23 @@ TEST(World, InRectIsInclusiveOnAllFourSides)
 TEST(World, WallRowsNeverReadOutsideTheRow)
 {
     fresh_world();
+    // A different row in every column near the ends, so that a read one column in shows.
     for (int k = 0; k < 320; k++)
-        world.wall_y[k] = k / 4;
+        world.wall_y[k] = k % 97;
     struct Case {
         double player_x;
         int row;
     } cases[] = {
-        {160.0, 40}, {12.99, 3}, {-0.5, 0}, {-1e12, 0}, {319.5, 79}, {400.0, 79}, {1e12, 79},
+        {160.0, 63}, {12.99, 12}, {0.0, 0}, {-0.5, 0}, {-1e12, 0},
+        {318.99, 27}, {319.0, 28}, {319.5, 28}, {400.0, 28}, {1e12, 28},
     };
     for (const Case& c : cases) {
         world.player_x = c.player_x;
         EXPECT_EQ(defender_wall_y(), c.row) << c.player_x;
     }
-    EXPECT_EQ(wall_y_at(-5), 0);
-    EXPECT_EQ(wall_y_at(320), 79);
+    struct Column {
+        int column, row;
+    } columns[] = {{-5, 0}, {0, 0}, {1, 1}, {318, 27}, {319, 28}, {320, 28}};
+    for (const Column& c : columns)
+        EXPECT_EQ(wall_y_at(c.column), c.row) << c.column;
 }
