@@ -19,8 +19,9 @@ namespace {
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: kelm-refplayer [--data FILE] [--seeds N] [--cap TICKS] [--games]\n"
-                 "  plays N seeds (default 10) for each answer, steady and idle, and prints the table;\n"
+                 "usage: kelm-refplayer [--data FILE] [--seeds N] [--cap TICKS] [--answer N] [--games]\n"
+                 "  plays N seeds (default 10) for each answer (or only answer N), steady and idle,\n"
+                 "  and prints the table;\n"
                  "  --games prints every game as well\n");
 }
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     int seeds = 10;
     long cap = DEFAULT_TICK_CAP;
     bool games = false;
+    int first_answer = 1, last_answer = 4;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
             world.data_path = argv[++i];
@@ -50,6 +52,8 @@ int main(int argc, char** argv)
             seeds = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--cap") == 0 && i + 1 < argc) {
             cap = std::atol(argv[++i]);
+        } else if (std::strcmp(argv[i], "--answer") == 0 && i + 1 < argc) {
+            first_answer = last_answer = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--games") == 0) {
             games = true;
         } else {
@@ -57,7 +61,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (seeds < 1 || cap < 1) {
+    if (seeds < 1 || cap < 1 || first_answer < 1 || last_answer > 4) {
         usage();
         return 2;
     }
@@ -76,7 +80,7 @@ int main(int argc, char** argv)
     std::printf("| Answer | Player | Lasts, s: median (min-max) | Score: median (min-max) |\n");
     std::printf("|---|---|---|---|\n");
     const char* names[2] = {"does nothing", "steady"};
-    for (int answer = 1; answer <= 4; answer++)
+    for (int answer = first_answer; answer <= last_answer; answer++)
         for (PlayerKind kind : {PLAYER_STEADY, PLAYER_IDLE}) {
             std::vector<double> seconds, scores;
             bool capped = false;

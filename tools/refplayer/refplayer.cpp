@@ -345,12 +345,16 @@ void player_input(Input* in)
         watch_figures();
         steady_turn(in);
     }
+    if (reference_input_seen)
+        reference_input_seen(*in, player.now);
     player.now++;
 }
 
 void no_wait() {}
 
 }  // namespace
+
+void (*reference_input_seen)(const Input& in, long tick) = nullptr;
 
 GameResult play_reference_game(int answer, PlayerKind kind, uint32_t seed, long tick_cap)
 {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "rules/input.h"
+
 enum PlayerKind { PLAYER_IDLE, PLAYER_STEADY };
 
 // A person's limits, as the steady player keeps them.
@@ -30,3 +32,7 @@ struct GameResult {
 // the player's own aiming errors come from its own generator, seeded by `seed`.
 // The game runs as a game with sound does (its calls only logged).
 GameResult play_reference_game(int answer, PlayerKind kind, uint32_t seed, long tick_cap = DEFAULT_TICK_CAP);
+
+// When set, shown every tick's input as the game reads it, with the tick's number
+// from the answer on: a test watches the player's hands through it.
+extern void (*reference_input_seen)(const Input& in, long tick);
