@@ -24,10 +24,10 @@ struct Recorded {
 
 constexpr int SEEDS = 3;
 const Recorded RECORDED[] = {
-    {1, 27.3, 13.2},
-    {2, 173.4, 17.0},
-    {3, 603.4, 21.2},
-    {4, 3927.2, 27.8},
+    {1, 21.2, 13.2},
+    {2, 225.7, 17.0},
+    {3, 925.1, 21.2},
+    {4, 3879.0, 27.8},
 };
 constexpr double STEADY_BAND = 1.5;
 constexpr double IDLE_BAND = 1.2;
@@ -128,7 +128,7 @@ TEST_F(Balance, APlayerWhoDoesNothingLosesAsSoonAsRecorded)
 TEST_F(Balance, TheSteadyPlayerKeepsAPersonsLimits)
 {
     GameResult r = play_reference_game(1, PLAYER_STEADY, 1, cap_for(RECORDED[0].steady_median * STEADY_BAND));
-    EXPECT_TRUE(!r.capped);
+    EXPECT_FALSE(r.capped);
     ASSERT_GT(hands.clicks.size(), 5u) << "the steady player plays";
     EXPECT_EQ(hands.longest_press, 1);
     for (size_t i = 1; i < hands.clicks.size(); i++)

@@ -17,10 +17,8 @@ namespace {
 // from this alone; it never reads a map, a heading or a counter the HUD does not
 // print.
 
-// An attacker's walking figure is 32 pixels square, standing on its foot point;
-// its arrow box is the 8x20 rectangle above the foot point.
-constexpr int FIGURE_HALF = 16;
-constexpr int FIGURE_H = 32;
+// An attacker's arrow box is the 8x20 rectangle above its foot point; the player
+// aims at its middle.
 constexpr double BOX_MIDDLE = 10.0;
 
 // The speeds the player has learnt by watching its shots fly.
@@ -84,8 +82,10 @@ bool hittable_figure(const Enemy& e)
         return false;
     if (e.inside)
         return false;
-    int px = to_pixel(e.x), py = to_pixel(e.y);
-    return px + FIGURE_HALF > 0 && px - FIGURE_HALF < FIELD_W && py > 0 && py - FIGURE_H < FIELD_H;
+    // Its picture stands centred on its foot point: seen once a pixel of it is on the field.
+    const BITMAP* pic = obj_bitmap(OBJ_ENEMY_WALK);
+    int left = to_pixel(e.x) - pic->w / 2, top = to_pixel(e.y) - pic->h;
+    return left + pic->w > 0 && left < FIELD_W && top + pic->h > 0 && top < FIELD_H;
 }
 
 void watch_figures()
@@ -297,9 +297,7 @@ void steady_turn(Input* in)
         }
         if (world.arrow_ammo <= 0)
             return;
-        double lx2, ly2;
-        launch_point(&lx2, &ly2);
-        long flight = static_cast<long>(std::hypot(ax - lx2, ay - ly2) / ARROW_SPEED) + 4;
+        long flight = static_cast<long>(std::hypot(ax - lx, ay - ly) / ARROW_SPEED) + 4;
         player.pending_slots[0] = best_shootable;
         player.pending_count = 1;
         fire_at(in, ax, ay);
