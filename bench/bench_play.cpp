@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "alloc_count.h"
-#include "frame/loop.h"
-#include "frame/startup.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "present/frame.h"
 #include "rules/difficulty.h"
 #include "rules/shots.h"

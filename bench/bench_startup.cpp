@@ -16,8 +16,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "frame/datafile_check.h"
-#include "frame/startup.h"
+#include "program/datafile_check.h"
+#include "program/startup.h"
 #include "rules/world.h"
 
 namespace {

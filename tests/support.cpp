@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/devices.h"
-#include "frame/loop.h"
+#include "program/devices.h"
+#include "program/loop.h"
 #include "present/sound.h"
 
 static DATAFILE* game_data = nullptr;

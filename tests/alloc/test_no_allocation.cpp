@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "alloc_count.h"
-#include "frame/loop.h"
-#include "frame/startup.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "present/frame.h"
 #include "present/sound.h"
 #include "rules/difficulty.h"

@@ -1,6 +1,6 @@
 #include "e2e/game_view.h"
 
-#include "frame/startup.h"
+#include "program/startup.h"
 #include "present/dialog.h"
 #include "present/text.h"
 #include "support.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "frame/loop.h"
-#include "frame/startup.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "present/dialog.h"
 #include "present/frame.h"
 #include "rules/difficulty.h"

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "datafile.h"
-#include "frame/loop.h"
-#include "frame/startup.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "present/frame.h"
 #include "present/text.h"
 #include "rules/player.h"

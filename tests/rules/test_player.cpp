@@ -3,7 +3,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "frame/loop.h"
+#include "program/loop.h"
 #include "present/sound.h"
 #include "rules/player.h"
 #include "rules_fixture.h"

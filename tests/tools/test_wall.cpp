@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/loop.h"
-#include "frame/startup.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "present/frame.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"

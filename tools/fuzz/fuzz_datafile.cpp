@@ -15,7 +15,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "frame/startup.h"
+#include "program/startup.h"
 #include "present/frame.h"
 #include "present/text.h"
 #include "rules/world.h"

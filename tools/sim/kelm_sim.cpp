@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/loop.h"
-#include "frame/startup.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "present/dialog.h"
 #include "present/frame.h"
 #include "present/sound.h"

@@ -16,8 +16,8 @@
 
 #include <cstdio>
 
-#include "frame/loop.h"
-#include "frame/startup.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "present/sound.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"

@@ -1,4 +1,4 @@
-#include "frame/datafile_check.h"
+#include "program/datafile_check.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,6 +1,6 @@
-#include "frame/loop.h"
+#include "program/loop.h"
 
-#include "frame/startup.h"
+#include "program/startup.h"
 #include "present/dialog.h"
 #include "present/frame.h"
 #include "present/sound.h"

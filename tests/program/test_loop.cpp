@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/loop.h"
-#include "frame/startup.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "present/sound.h"
 #include "rules/rules_fixture.h"
 
