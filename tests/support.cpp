@@ -9,7 +9,7 @@
 
 #include "program/devices.h"
 #include "program/loop.h"
-#include "present/sound.h"
+#include "sound/sound.h"
 
 static DATAFILE* game_data = nullptr;
 static BITMAP* buffer = nullptr;

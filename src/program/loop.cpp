@@ -1,9 +1,8 @@
 #include "program/loop.h"
 
-#include "program/startup.h"
 #include "present/dialog.h"
 #include "present/frame.h"
-#include "present/sound.h"
+#include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/enemies.h"
 #include "rules/hits.h"
@@ -11,6 +10,7 @@
 #include "rules/shots.h"
 #include "rules/walker.h"
 #include "rules/world.h"
+#include "sound/sound.h"
 
 void on_tick()
 {

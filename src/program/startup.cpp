@@ -1,13 +1,13 @@
 #include "program/startup.h"
 
+#include "present/frame.h"
 #include "program/datafile_check.h"
 #include "program/devices.h"
 #include "program/loop.h"
 #include "program/window_loss.h"
-#include "present/frame.h"
-#include "present/sound.h"
 #include "rules/player.h"
 #include "rules/world.h"
+#include "sound/sound.h"
 
 const char* const STARTUP_FAILED_MESSAGE = "initialization failed. sorry. bye.";
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "present/sound.h"
 #include "rules/enemies.h"
 #include "rules/walker.h"
 #include "rules/world.h"
+#include "sound/sound.h"
 
 constexpr double KILL_RADIUS = 32.0;
 constexpr double KNOCK_RADIUS = 42.0;

@@ -8,14 +8,14 @@
 #include <functional>
 #include <string>
 
-#include "program/loop.h"
-#include "program/startup.h"
 #include "present/dialog.h"
 #include "present/frame.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
-#include "rules/world.h"
 #include "rules/rules_fixture.h"
+#include "rules/world.h"
 
 namespace {
 

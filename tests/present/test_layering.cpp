@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "datafile.h"
-#include "program/loop.h"
-#include "program/startup.h"
 #include "present/frame.h"
 #include "present/text.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "rules/player.h"
 #include "rules/rules_fixture.h"
 

@@ -8,8 +8,8 @@
 
 #include "program/loop.h"
 #include "program/startup.h"
-#include "present/sound.h"
 #include "rules/rules_fixture.h"
+#include "sound/sound.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "rules_fixture.h"
 
-#include "present/sound.h"
 #include "rules/player.h"
+#include "sound/sound.h"
 
 Input scripted_input = {};
 int f12_waits = 0;

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "program/loop.h"
-#include "present/sound.h"
 #include "rules/player.h"
 #include "rules_fixture.h"
+#include "sound/sound.h"
 
 using PlayerTest = RulesTest;
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "present/frame.h"
 #include "program/loop.h"
 #include "program/startup.h"
-#include "present/frame.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
 #include "rules/world.h"

@@ -18,11 +18,11 @@
 
 #include "program/loop.h"
 #include "program/startup.h"
-#include "present/sound.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
 #include "rules/shots.h"
 #include "rules/world.h"
+#include "sound/sound.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "present/sound.h"
+#include "sound/sound.h"
 
 #include "rules/world.h"
 
