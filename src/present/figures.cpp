@@ -15,6 +15,12 @@ void draw_standing(int obj, int px, int py)
     draw_object(obj, px - pic->w / 2, py - pic->h);
 }
 
+int defender_wall_y()
+{
+    double x = world.player_x;
+    return wall_y_at(x <= 0.0 ? 0 : x >= FIELD_W - 1 ? FIELD_W - 1 : static_cast<int>(x));
+}
+
 void draw_defender()
 {
     BITMAP* player = picture_of(OBJ_PLAYER);

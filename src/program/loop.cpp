@@ -46,15 +46,7 @@ void choose_difficulty()
 
 void start_game()
 {
-    for (Enemy& e : world.enemies)
-        e.state = ENEMY_FREE;
-    world.enemy_next = 0;
-    for (Shot& s : world.shots)
-        s.state = SHOT_FREE;
-    world.shot_next = 0;
-    for (Explosion& x : world.explosions)
-        x.state = EXPLOSION_FREE;
-    world.explosion_next = 0;
+    empty_pools();
     sound_set_volume(255, 196);
     sound_start_music();
 }

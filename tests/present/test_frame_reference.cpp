@@ -9,6 +9,7 @@
 #include <string>
 
 #include "present/dialog.h"
+#include "present/figures.h"
 #include "present/frame.h"
 #include "program/loop.h"
 #include "program/startup.h"

@@ -43,19 +43,6 @@ Enemy& put_enemy(int slot, double x, double y, int state)
     return e;
 }
 
-void empty_pools()
-{
-    for (Enemy& e : world.enemies)
-        e.state = ENEMY_FREE;
-    for (Shot& s : world.shots)
-        s.state = SHOT_FREE;
-    for (Explosion& x : world.explosions)
-        x.state = EXPLOSION_FREE;
-    world.enemy_next = 0;
-    world.shot_next = 0;
-    world.explosion_next = 0;
-}
-
 void RulesTest::fresh()
 {
     // One pair of maps for the whole run, repainted for every test.
