@@ -1,7 +1,11 @@
 // kelm-sim: the script language, the dump, and its refusals.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "sim_support.h"
 
@@ -99,4 +103,68 @@ TEST(KelmSim, WithoutSoundNothingIsPlayed)
     EXPECT_EQ(d["cues"], nlohmann::json::array());
     EXPECT_EQ(d["tick"], 10);
     EXPECT_EQ(d["spawn_interval"], 150);
+}
+
+// The fields of `struct NAME { ... };` as rules/world.h declares them, one per
+// line: the name before its initializer, array bounds or semicolon. A line that
+// declares something else fails the test, so no field goes unread.
+static std::vector<std::string> declared_fields(const std::string& name)
+{
+    std::ifstream in(KELM_SOURCE_DIR "/src/rules/world.h");
+    std::vector<std::string> fields;
+    const std::regex field(R"(^\s+(?:const\s+)?[A-Za-z_][\w:<>]*\*?\s+\*?([A-Za-z_]\w*)\s*(\[[^\]]*\])?\s*(=[^;]*|\{[^;]*\})?;)");
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "struct " + name + " {") {
+            inside = true;
+        } else if (inside && line == "};") {
+            break;
+        } else if (std::smatch m; inside && std::regex_search(line, m, field)) {
+            fields.push_back(m[1]);
+        } else if (inside && line.find(';') < line.find("//")) {
+            ADD_FAILURE() << "not read as one field of " << name << ": " << line;
+        }
+    }
+    return fields;
+}
+
+// kelm-sim names the World's fields and those of the pools' records in lists of
+// its own; a field added to a record must be added to the dump too, or named
+// below as one the dump leaves out.
+TEST(KelmSim, TheDumpHoldsEveryFieldOfTheRecords)
+{
+    SimRun run = run_sim("enemy 0 x=1\nshot 0 x=1\nexplosion 0 x=1\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json dump = dump_at(run.out, 0);
+    // The wall rows, this tick's devices and the handles into the resource file.
+    const std::set<std::string> left_out = {
+        "wall_y", "input", "data", "back_buffer", "route_map", "ground_map", "cloud_pic", "arrow_icon_dim",
+        "arrow_icon_lit", "bomb_icon_dim", "bomb_icon_lit", "player_pic", "doorway_pic", "door_arch_pic",
+        "bomb_pic", "text_font", "outline_font", "music", "arrow_sound", "bomb_sound", "blast_sound",
+        "death_sound", "walker_sound",
+    };
+    struct Record {
+        const char* name;
+        nlohmann::json dumped;        // an object holding every field kelm-sim dumps
+        std::set<std::string> extra;  // what the dump adds of its own
+    } records[] = {
+        {"World", dump, {"tick", "cues"}},
+        {"Enemy", slot_of(dump, "enemies", 0), {"slot"}},
+        {"Shot", slot_of(dump, "shots", 0), {"slot"}},
+        {"Explosion", slot_of(dump, "explosions", 0), {"slot"}},
+    };
+    for (const Record& r : records) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> declared = declared_fields(r.name);
+        ASSERT_TRUE(r.dumped.is_object());
+        std::set<std::string> seen;
+        for (const std::string& f : declared) {
+            seen.insert(f);
+            EXPECT_NE(r.dumped.contains(f), left_out.count(f) == 1) << f << " is neither dumped nor left out";
+        }
+        for (const auto& item : r.dumped.items())
+            EXPECT_TRUE(seen.count(item.key()) == 1 || r.extra.count(item.key()) == 1)
+                << item.key() << " is dumped but not declared";
+    }
 }
