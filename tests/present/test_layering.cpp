@@ -173,6 +173,24 @@ void blast(int slot, double x, double y)
     world.explosions[slot] = {x, y, 20, 1, EXPLOSION_ACTIVE};
 }
 
+// The texts of the HUD: what sets each, the words, and where it stands (its row,
+// and its anchor as the left end, the middle or the right end).
+struct HudCase {
+    const char* name;
+    void (*set)();
+    const char* text;
+    TextAlign align;
+    int x, y;
+    bool alone_when_wide;   // the two ammunition counts run into each other then
+};
+const HudCase hud_cases[] = {
+    {"score", [] { world.score = 12345; }, "Score: 12345", TEXT_RIGHT, 310, 0, true},
+    {"door", [] { world.door_strength = 77; }, "Doorstrength: 77", TEXT_RIGHT, 310, 12, true},
+    {"arrows", [] { world.arrow_ammo = 8192; }, "8192", TEXT_CENTRE, 16, 32, false},
+    {"bombs", [] { world.bomb_ammo = 5; }, "5", TEXT_CENTRE, 80, 32, false},
+    {"game over", [] { world.game_over = true; }, "GAME OVER!", TEXT_CENTRE, 160, 120, true},
+};
+
 }  // namespace
 
 TEST(Layering, EachPairIsDrawnInFrameOrder)
@@ -276,30 +294,14 @@ TEST(Layering, EachPairIsDrawnInFrameOrder)
     off_fixture();
 }
 
-// Each text of the HUD: where it stands (its row, and its anchor as the left end,
-// the middle or the right end), the face in the light colour and the outline,
+// Each text of the HUD: where it stands, the face in the light colour and the outline,
 // drawn first, showing as the dark row under it. With glyphs too wide for the
 // field, the texts run off its edges and stand the same.
 TEST(Layering, EachHudTextStandsWhereItShouldInBothColours)
 {
-    struct Case {
-        const char* name;
-        std::function<void()> set;
-        const char* text;
-        TextAlign align;
-        int x, y;
-        bool alone_when_wide;   // the two ammunition counts run into each other then
-    };
-    const Case cases[] = {
-        {"score", [] { world.score = 12345; }, "Score: 12345", TEXT_RIGHT, 310, 0, true},
-        {"door", [] { world.door_strength = 77; }, "Doorstrength: 77", TEXT_RIGHT, 310, 12, true},
-        {"arrows", [] { world.arrow_ammo = 8192; }, "8192", TEXT_CENTRE, 16, 32, false},
-        {"bombs", [] { world.bomb_ammo = 5; }, "5", TEXT_CENTRE, 80, 32, false},
-        {"game over", [] { world.game_over = true; }, "GAME OVER!", TEXT_CENTRE, 160, 120, true},
-    };
     for (bool wide : {false, true}) {
         const int glyph_w = wide ? WIDE_GLYPH_W : GLYPH_W;
-        for (const Case& c : cases) {
+        for (const HudCase& c : hud_cases) {
             if (wide && !c.alone_when_wide)
                 continue;
             SCOPED_TRACE(std::string(c.name) + (wide ? ", wide glyphs" : ""));
@@ -331,23 +333,9 @@ TEST(Layering, EachHudTextStandsWhereItShouldInBothColours)
 // outline, the outline dark wherever it reaches past the face.
 TEST(Layering, HudTextPassesStandApartWhenTheFontsDifferInWidth)
 {
-    struct Case {
-        const char* name;
-        std::function<void()> set;
-        const char* text;
-        TextAlign align;
-        int x, y;
-    };
-    const Case cases[] = {
-        {"score", [] { world.score = 12345; }, "Score: 12345", TEXT_RIGHT, HUD_RIGHT, HUD_SCORE_Y},
-        {"door", [] { world.door_strength = 77; }, "Doorstrength: 77", TEXT_RIGHT, HUD_RIGHT, HUD_DOOR_Y},
-        {"arrows", [] { world.arrow_ammo = 8192; }, "8192", TEXT_CENTRE, ARROW_ICON_X + ICON_SIZE / 2, HUD_AMMO_Y},
-        {"bombs", [] { world.bomb_ammo = 5; }, "5", TEXT_CENTRE, BOMB_ICON_X + ICON_SIZE / 2, HUD_AMMO_Y},
-        {"game over", [] { world.game_over = true; }, "GAME OVER!", TEXT_CENTRE, FIELD_W / 2, GAME_OVER_Y},
-    };
     for (int variant : {WIDER_OUTLINE, WIDER_FACE}) {
         const Variant& v = variants[variant];
-        for (const Case& c : cases) {
+        for (const HudCase& c : hud_cases) {
             SCOPED_TRACE(std::string(c.name) + (variant == WIDER_OUTLINE ? ", wider outline" : ", wider face"));
             on_fixture(variant);
             c.set();
