@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,19 +111,31 @@ static std::vector<std::string> declared_fields(const std::string& name)
 {
     std::ifstream in(KELM_SOURCE_DIR "/src/rules/world.h");
     std::vector<std::string> fields;
-    const std::regex field(R"(^\s+(?:const\s+)?[A-Za-z_][\w:<>]*\*?\s+\*?([A-Za-z_]\w*)\s*(\[[^\]]*\])?\s*(=[^;]*|\{[^;]*\})?;)");
     std::string line;
     bool inside = false;
     while (std::getline(in, line)) {
         if (line == "struct " + name + " {") {
             inside = true;
-        } else if (inside && line == "};") {
-            break;
-        } else if (std::smatch m; inside && std::regex_search(line, m, field)) {
-            fields.push_back(m[1]);
-        } else if (inside && line.find(';') < line.find("//")) {
-            ADD_FAILURE() << "not read as one field of " << name << ": " << line;
+            continue;
         }
+        if (!inside)
+            continue;
+        if (line == "};")
+            break;
+        std::string code = line.substr(0, line.find("//"));
+        if (code.find_first_not_of(" ") == std::string::npos)
+            continue;
+        // Type and name, then "=", "{", "[" or ";": the name is the last word before.
+        std::string head = code.substr(0, code.find_first_of("={[;"));
+        size_t end = head.find_last_not_of(" ");
+        size_t start = head.find_last_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_0123456789", end);
+        bool one_field = code.find(';') != std::string::npos && head.find_first_of(",(") == std::string::npos &&
+                         end != std::string::npos && start != std::string::npos && start < end;
+        if (!one_field) {
+            ADD_FAILURE() << "not read as one field of " << name << ": " << line;
+            continue;
+        }
+        fields.push_back(head.substr(start + 1, end - start));
     }
     return fields;
 }
