@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/loop.h"
-#include "frame/startup.h"
 #include "present/dialog.h"
 #include "present/frame.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
 #include "rules/world.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/startup.h"
+#include "program/startup.h"
 #include "refplayer.h"
 #include "rules/world.h"
 

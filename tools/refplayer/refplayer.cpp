@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "frame/loop.h"
-#include "frame/startup.h"
-#include "present/sound.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
 #include "rules/world.h"
+#include "sound/sound.h"
 
 namespace {
 
