@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "present/figures.h"
 #include "program/loop.h"
 #include "program/startup.h"
 #include "rules/difficulty.h"
