@@ -1,6 +1,7 @@
 #include "frame/startup.h"
 
 #include "frame/datafile_check.h"
+#include "frame/datafile_memory.h"
 #include "frame/devices.h"
 #include "frame/loop.h"
 #include "frame/window_loss.h"
@@ -9,13 +10,18 @@
 #include "rules/player.h"
 #include "rules/world.h"
 
+#include <vector>
+
 const char* const STARTUP_FAILED_MESSAGE = "initialization failed. sorry. bye.";
 
 int load_resources()
 {
-    if (!datafile_intact(world.data_path))
+    // Checked and loaded from one reading of the file: a change to the file or
+    // its name in between cannot reach the loader.
+    std::vector<unsigned char> file;
+    if (!read_datafile(world.data_path, file) || !datafile_bytes_intact(file.data(), file.size()))
         return FAIL_DATAFILE;
-    world.data = load_datafile(world.data_path);
+    world.data = load_datafile_bytes(file.data(), file.size());
     if (!resources_usable(world.data)) {
         unload_datafile(world.data);
         world.data = nullptr;
