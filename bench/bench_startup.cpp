@@ -1,9 +1,11 @@
-// How long the resource step of start-up takes with the real file: the walk
-// through the whole file, the library's loader and the checks after it
-// (load_resources), against the step as it was before the walk checked every
-// object (kept below as the baseline: a walk over headers and sizes only, the
-// loader, the object table). The two run in turn, many times; medians and
-// their ratio are printed, and the walk alone.
+// How long the resource step of start-up takes with the real file: the file
+// read once, the walk through those bytes, the library's loader over the same
+// bytes and the checks after it (load_resources), against two older forms of
+// the step kept below: before the walk checked every object (a walk over
+// headers and sizes only, the loader by name, the object table), and before the
+// loader was given the checked bytes (the whole walk, then the loader opening
+// the name again). They run in turn, many times; medians and ratios are
+// printed, and the walk alone.
 //   build/bench_startup [media/kelmdata.dat] [rounds]
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>
@@ -114,6 +116,41 @@ int old_load_resources()
     return 0;
 }
 
+// The step before the loader was given the checked bytes: the file read through
+// the library's reader for the walk, then loaded again by name.
+bool by_name_datafile_intact(const char* path)
+{
+    PACKFILE* f = pack_fopen(path, F_READ_PACKED);
+    if (!f)
+        return false;
+    std::vector<unsigned char> stream;
+    const long part = 1 << 16;
+    for (;;) {
+        size_t at = stream.size();
+        stream.resize(at + part);
+        long got = pack_fread(stream.data() + at, part, f);
+        stream.resize(at + (got > 0 ? got : 0));
+        if (got < part)
+            break;
+    }
+    pack_fclose(f);
+    return datafile_stream_intact(stream.data(), stream.size());
+}
+
+int by_name_load_resources()
+{
+    if (!by_name_datafile_intact(world.data_path))
+        return FAIL_DATAFILE;
+    world.data = load_datafile(world.data_path);
+    if (!resources_usable(world.data)) {
+        unload_datafile(world.data);
+        world.data = nullptr;
+        return FAIL_DATAFILE;
+    }
+    set_palette(static_cast<RGB*>(world.data[OBJ_PALETTE].dat));
+    return 0;
+}
+
 template <typename F>
 double milliseconds(F f)
 {
@@ -140,28 +177,35 @@ int main(int argc, char** argv)
     set_color_depth(8);
     world.data_path = path;
 
-    std::vector<double> before, now, walk, ratio;
+    std::vector<double> before, by_name, now, walk, ratio, by_name_ratio;
     for (int i = 0; i < rounds; i++) {
-        int old_result = 0, new_result = 0;
+        int old_result = 0, by_name_result = 0, new_result = 0;
         double a = milliseconds([&] { old_result = old_load_resources(); });
+        unload_datafile(world.data);
+        world.data = nullptr;
+        double n = milliseconds([&] { by_name_result = by_name_load_resources(); });
         unload_datafile(world.data);
         world.data = nullptr;
         double b = milliseconds([&] { new_result = load_resources(); });
         unload_datafile(world.data);
         world.data = nullptr;
-        if (old_result != 0 || new_result != 0) {
+        if (old_result != 0 || by_name_result != 0 || new_result != 0) {
             std::fprintf(stderr, "bench_startup: %s does not load\n", path);
             return 1;
         }
         walk.push_back(milliseconds([&] { datafile_intact(path); }));
         before.push_back(a);
+        by_name.push_back(n);
         now.push_back(b);
         ratio.push_back(b / a);
+        by_name_ratio.push_back(b / n);
     }
     std::printf("resource step with %s, median of %d rounds:\n", path, rounds);
     std::printf("  before (headers only, load, object table): %8.3f ms\n", median(before));
-    std::printf("  now (whole walk, load, all checks):        %8.3f ms\n", median(now));
+    std::printf("  by name (whole walk, load by name, checks): %7.3f ms\n", median(by_name));
+    std::printf("  now (read once, walk, load those bytes):   %8.3f ms\n", median(now));
     std::printf("  now / before, median of the pairs:         %8.3f\n", median(ratio));
+    std::printf("  now / by name, median of the pairs:        %8.3f\n", median(by_name_ratio));
     std::printf("  the walk alone:                            %8.3f ms\n", median(walk));
     return 0;
 }

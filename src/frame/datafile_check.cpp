@@ -526,24 +526,16 @@ bool check_object_list(Reader& r, Walk& walk)
     return true;
 }
 
-// The stream after a whole file's mark, as the library's reader gives it: the
-// bytes after "slh.", or those after "slh!" unpacked. False for any other mark,
-// or a file or stream longer than the limit.
-bool file_stream(const unsigned char* file, size_t size, std::vector<unsigned char>& stream)
+// The stream of a file packed whole, after its "slh!" mark, unpacked as the
+// library's reader unpacks it: until the packed bytes run out, however much
+// they give. False when it starts from the unpacker's unset ring or unpacks to
+// more than the limit.
+bool unpack_whole(const unsigned char* packed, size_t size, std::vector<unsigned char>& stream)
 {
-    Reader head(file, size);
-    uint32_t mark = head.be32();
-    if (!head.ok || size > size_t(DATAFILE_MAX_STREAM))
-        return false;
-    if (mark == uint32_t(F_NOPACK_MAGIC)) {
-        stream.assign(file + 4, file + size);
-        return true;
-    }
     // A whole-file packed stream starts with the unpacker's ring like any other.
-    if (mark != uint32_t(F_PACK_MAGIC) || !packed_head_defined(file + 4, size - 4))
+    if (!packed_head_defined(packed, size))
         return false;
-    // The reader unpacks until the packed bytes run out, however much they give.
-    PackedBytes in = {file + 4, size - 4, 0};
+    PackedBytes in = {packed, size, 0};
     PACKFILE* f = pack_fopen_vtable(&PACKED_BYTES, &in);
     LZSS_UNPACK_DATA* state = create_lzss_unpack_data();
     const long part = 1 << 16;
@@ -621,8 +613,17 @@ bool datafile_stream_intact(const unsigned char* stream, size_t size)
 
 bool datafile_bytes_intact(const unsigned char* file, size_t size)
 {
+    // The library's reader gives the bytes after "slh." as they are, and those
+    // after "slh!" unpacked; it refuses any other mark.
+    Reader head(file, size);
+    uint32_t mark = head.be32();
+    if (!head.ok || size > size_t(DATAFILE_MAX_STREAM))
+        return false;
+    if (mark == uint32_t(F_NOPACK_MAGIC))
+        return datafile_stream_intact(file + 4, size - 4);
     std::vector<unsigned char> stream;
-    return file_stream(file, size, stream) && datafile_stream_intact(stream.data(), stream.size());
+    return mark == uint32_t(F_PACK_MAGIC) && unpack_whole(file + 4, size - 4, stream) &&
+           datafile_stream_intact(stream.data(), stream.size());
 }
 
 bool datafile_intact(const char* path)
