@@ -7,6 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+// No links to follow, and a rename that replaces a file needs the system's own call.
+#include <winalleg.h>
+#define lstat stat
+#define S_ISLNK(mode) 0
+#endif
+
 #ifndef O_BINARY
 #define O_BINARY 0
 #endif
@@ -110,6 +117,16 @@ bool replaceable(const char* path)
     return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
 }
 
+// Puts the file at temp in place of path at once, replacing a file or link there.
+bool replace_with(const char* temp, const char* path)
+{
+#ifdef _WIN32
+    return MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return rename(temp, path) == 0;
+#endif
+}
+
 }  // namespace
 
 int save_screenshot(const char* path, BITMAP* bmp, const RGB* pal)
@@ -133,7 +150,7 @@ int save_screenshot(const char* path, BITMAP* bmp, const RGB* pal)
     }
     ok = close(fd) == 0 && ok;
     // A directory at the name makes the rename fail; it and the earlier file stay.
-    if (!ok || rename(temp, path) != 0) {
+    if (!ok || !replace_with(temp, path)) {
         unlink(temp);
         return -1;
     }

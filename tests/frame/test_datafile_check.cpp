@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 
 #include "datafile_fixtures.h"
 #include "frame/datafile_check.h"
+#include "frame/datafile_memory.h"
 #include "frame/startup.h"
 #include "support.h"
 
@@ -189,11 +191,16 @@ TEST(DatafileCheck, AFileSwappedDuringStartUpNeverReachesTheLoader)
             }
             close(fd);
         });
+        // On a busy machine the swapping thread may wait a while for its turn:
+        // the starts go on until both kinds have been seen, or for long enough.
         int played = 0, refused = 0;
-        for (int i = 0; i < rounds; i++) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int i = 0; i < rounds || played == 0 || refused == 0; i++) {
             int result = start_with(name);
             EXPECT_TRUE(result == 0 || result == FAIL_DATAFILE) << result;
             (result == 0 ? played : refused)++;
+            if (std::chrono::steady_clock::now() > give_up)
+                break;
         }
         stop = true;
         swapper.join();
@@ -220,11 +227,16 @@ TEST(DatafileCheck, RefusesWhatIsNoFileQuickly)
     // Nor a pipe that holds a whole good file: only a regular file is read.
     const Bytes good = resource_file();
     ASSERT_LT(good.size(), 65536u);   // what a pipe holds with no reader
-    int fd = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, good.data(), good.size()), ssize_t(good.size()));
+    // Written in and its writer gone, the pipe reads to its end like a file; a
+    // reader kept open keeps what was written.
+    int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(write(writer, good.data(), good.size()), ssize_t(good.size()));
+    close(writer);
     EXPECT_EQ(start_with(pipe), FAIL_DATAFILE);
-    close(fd);
+    close(reader);
     EXPECT_EQ(start_with(scratch.write("good.dat", good)), 0);
 }
 
@@ -540,6 +552,13 @@ TEST(DatafileCheck, TheWholeFileIsHeldToItsLimit)
         EXPECT_EQ(datafile_bytes_intact(c.file.data(), c.file.size()), c.intact);
         const std::string path = scratch.write("big.dat", c.file);
         EXPECT_EQ(datafile_intact(path.c_str()), c.intact);
+        // The reading alone: every byte up to the limit, nothing beyond it.
+        std::vector<unsigned char> read;
+        const bool fits = c.file.size() <= size_t(DATAFILE_MAX_STREAM);
+        EXPECT_EQ(read_datafile(path.c_str(), read), fits);
+        if (fits) {
+            EXPECT_TRUE(read == c.file);
+        }
     }
 }
 
