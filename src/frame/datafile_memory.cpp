@@ -43,21 +43,22 @@ bool write_all(int fd, const unsigned char* p, std::size_t size)
 }
 
 // A file with no name holding the bytes, its offset at the start; -1 when none
-// can be made. On Linux it lives in memory and is sealed against any change.
+// can be made. On Linux it lives in memory and is sealed against any change;
+// elsewhere, or where that is not allowed, it is a temporary file already
+// removed from its folder.
 int anonymous_file(const unsigned char* p, std::size_t size)
 {
 #ifdef __linux__
-    int fd = memfd_create("kelmdata", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0)
-        return -1;
-    if (!write_all(fd, p, size) ||
-        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
-        lseek(fd, 0, SEEK_SET) != 0) {
-        close(fd);
+    int sealed = memfd_create("kelmdata", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (sealed >= 0) {
+        if (write_all(sealed, p, size) &&
+            fcntl(sealed, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0 &&
+            lseek(sealed, 0, SEEK_SET) == 0)
+            return sealed;
+        close(sealed);
         return -1;
     }
-    return fd;
-#else
+#endif
     std::FILE* tmp = std::tmpfile();
     if (!tmp)
         return -1;
@@ -70,7 +71,6 @@ int anonymous_file(const unsigned char* p, std::size_t size)
         return -1;
     }
     return fd;
-#endif
 }
 
 // The loader of the library's file object, which load_datafile runs on the
