@@ -24,10 +24,13 @@ constexpr long DATAFILE_MAX_GLYPHS = 65536;       // glyphs of one font, all ran
 constexpr int DATAFILE_MAX_FONT_RANGES = 256;     // character ranges of one font
 constexpr int DATAFILE_MAX_TEXT_GLYPH = 64;       // width and height of a glyph the game prints
 
-// Whether the library's loader can build every object of the file at path, at
-// every nesting level: headers, properties, sizes and bodies all proven whole,
-// within the limits above. Reads the file through the library's own reader, so
-// whole-file packed files are unpacked as the loader unpacks them.
+// Whether the library's loader can build every object of a whole file held in
+// memory, at every nesting level: headers, properties, sizes and bodies all
+// proven whole, within the limits above. A whole-file packed file is unpacked
+// with the library's own unpacker, as its reader unpacks it.
+bool datafile_bytes_intact(const unsigned char* file, std::size_t size);
+
+// The same for the file at path, read once (see datafile_memory.h).
 bool datafile_intact(const char* path);
 
 // The same walk over a file's unpacked contents in memory, from its "ALL." on.

@@ -1,6 +1,7 @@
 #include "program/datafile_walk.h"
 
-#include <sys/stat.h>
+#include "program/datafile_memory.h"
+
 #include <vector>
 
 // The walk mirrors the library's loader (datafile.c) read for read: a file body is
@@ -183,46 +184,37 @@ bool check_object_list(Reader& r, Walk& walk)
     return true;
 }
 
-// Everything the library's reader gives from path: the file after its "slh."
-// mark, or unpacked after "slh!". False when it cannot be opened, fails, or
-// holds more than the limit.
-bool read_stream(const char* path, std::vector<unsigned char>& stream)
+// The stream of a file packed whole, after its "slh!" mark, unpacked as the
+// library's reader unpacks it: until the packed bytes run out, however much
+// they give. False when it starts from the unpacker's unset ring or unpacks to
+// more than the limit.
+bool unpack_whole(const unsigned char* packed, size_t size, std::vector<unsigned char>& stream)
 {
-    // Opening a pipe would wait for a writer, reading a device would not end.
-    struct stat file;
-    if (stat(path, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size > DATAFILE_MAX_STREAM)
-        return false;
     // A whole-file packed stream starts with the unpacker's ring like any other.
-    PACKFILE* raw = pack_fopen(path, F_READ);
-    if (!raw)
+    if (!packed_head_defined(packed, size))
         return false;
-    unsigned char head[64];
-    long head_size = pack_fread(head, sizeof head, raw);
-    pack_fclose(raw);
-    if (head_size >= 4 && Reader(head, 4).be32() == uint32_t(F_PACK_MAGIC) &&
-        !packed_head_defined(head + 4, head_size - 4))
-        return false;
-
-    PACKFILE* f = pack_fopen(path, F_READ_PACKED);
-    if (!f)
-        return false;
+    PackedBytes in = {packed, size, 0};
+    PACKFILE* f = pack_fopen_vtable(&PACKED_BYTES, &in);
+    LZSS_UNPACK_DATA* state = create_lzss_unpack_data();
     const long part = 1 << 16;
-    bool ok = true;
-    for (;;) {
+    bool ok = f && state;
+    while (ok) {
         size_t at = stream.size();
         if (long(at) > DATAFILE_MAX_STREAM) {
             ok = false;
             break;
         }
         stream.resize(at + part);
-        long got = pack_fread(stream.data() + at, part, f);
+        int got = lzss_read(f, state, int(part), stream.data() + at);
         stream.resize(at + (got > 0 ? got : 0));
         if (got < part)
             break;
     }
-    ok = ok && !pack_ferror(f) && long(stream.size()) <= DATAFILE_MAX_STREAM;
-    pack_fclose(f);
-    return ok;
+    if (state)
+        free_lzss_unpack_data(state);
+    if (f)
+        pack_fclose(f);
+    return ok && long(stream.size()) <= DATAFILE_MAX_STREAM;
 }
 
 }  // namespace
@@ -235,8 +227,23 @@ bool datafile_stream_intact(const unsigned char* stream, size_t size)
     return r.be32() == uint32_t(DAT_MAGIC) && check_object_list(r, walk);
 }
 
+bool datafile_bytes_intact(const unsigned char* file, size_t size)
+{
+    // The library's reader gives the bytes after "slh." as they are, and those
+    // after "slh!" unpacked; it refuses any other mark.
+    Reader head(file, size);
+    uint32_t mark = head.be32();
+    if (!head.ok || size > size_t(DATAFILE_MAX_STREAM))
+        return false;
+    if (mark == uint32_t(F_NOPACK_MAGIC))
+        return datafile_stream_intact(file + 4, size - 4);
+    std::vector<unsigned char> stream;
+    return mark == uint32_t(F_PACK_MAGIC) && unpack_whole(file + 4, size - 4, stream) &&
+           datafile_stream_intact(stream.data(), stream.size());
+}
+
 bool datafile_intact(const char* path)
 {
-    std::vector<unsigned char> stream;
-    return read_stream(path, stream) && datafile_stream_intact(stream.data(), stream.size());
+    std::vector<unsigned char> file;
+    return read_datafile(path, file) && datafile_bytes_intact(file.data(), file.size());
 }

@@ -2,6 +2,7 @@
 
 #include "present/frame.h"
 #include "program/datafile_check.h"
+#include "program/datafile_memory.h"
 #include "program/devices.h"
 #include "program/loop.h"
 #include "program/window_loss.h"
@@ -9,19 +10,52 @@
 #include "rules/world.h"
 #include "sound/sound.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 const char* const STARTUP_FAILED_MESSAGE = "initialization failed. sorry. bye.";
 
+// Refuses the resource file, with the reason the player is told.
+static int refuse_datafile(const char* why)
+{
+    uszprintf(allegro_error, ALLEGRO_ERROR_SIZE, "%s: %s", world.data_path, why);
+    return FAIL_DATAFILE;
+}
+
+// Why the file could not be read: looked up again for the message only, since
+// the read itself already refused it.
+static const char* unreadable_reason(const char* path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return strerror(errno);
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    if (st.st_size > DATAFILE_MAX_STREAM)
+        return "larger than the 16 MiB a resource file may hold";
+    return "could not be read";
+}
+
 int load_resources()
 {
-    if (!datafile_intact(world.data_path))
-        return FAIL_DATAFILE;
-    world.data = load_datafile(world.data_path);
+    // Checked and loaded from one reading of the file: a change to the file or
+    // its name in between cannot reach the loader.
+    std::vector<unsigned char> file;
+    if (!read_datafile(world.data_path, file))
+        return refuse_datafile(unreadable_reason(world.data_path));
+    if (!datafile_bytes_intact(file.data(), file.size()))
+        return refuse_datafile("damaged, or not the game's resource file: its structure fails the checks");
+    world.data = load_datafile_bytes(file.data(), file.size());
+    if (!world.data)
+        return refuse_datafile("could not be loaded");
     if (!resources_usable(world.data)) {
         unload_datafile(world.data);
         world.data = nullptr;
-        return FAIL_DATAFILE;
+        return refuse_datafile("lacks a picture, map, font or sound the game needs, or holds one of the wrong kind");
     }
     set_palette(static_cast<RGB*>(world.data[OBJ_PALETTE].dat));
     return 0;
@@ -52,7 +86,7 @@ const char* startup_failure_reason(int code)
     case FAIL_BACK_BUFFER:
         return "out of memory";
     case FAIL_DATAFILE:
-        return "media/kelmdata.dat is missing or damaged";
+        return "the resource file media/kelmdata.dat is missing or damaged";
     case FAIL_MOUSE:
         return "the mouse could not be read";
     }

@@ -33,8 +33,8 @@ int game_main();
 // own pictures, the back buffer, the resource file, the library.
 void shut_down();
 
-// Walks world.data_path through the checks of datafile_check.h, loads it into
-// world.data, checks that it holds what the game draws and plays, and sets its
+// Reads world.data_path once, walks those bytes through the checks of
+// datafile_check.h, has the library load the same bytes into world.data, checks that it holds what the game draws and plays, and sets its
 // palette. 0 or FAIL_DATAFILE; a file that loads but does not fit is unloaded
 // again.
 int load_resources();

@@ -1,5 +1,6 @@
 #include "rules/player.h"
 
+#include "rules/screenshot.h"
 #include "rules/shots.h"
 #include "rules/world.h"
 #include "sound/sound.h"
@@ -78,7 +79,8 @@ void read_input()
         world.player_target_x = world.player_x;
 
     if (in.held[GK_F12]) {
-        save_pcx("screenshot.pcx", world.back_buffer, static_cast<RGB*>(world.data[OBJ_PALETTE].dat));
+        // A screenshot that cannot be written is let go: play goes on.
+        save_screenshot(SCREENSHOT_NAME, world.back_buffer, static_cast<RGB*>(world.data[OBJ_PALETTE].dat));
         // Waiting for the release makes one press one file, however long it is held.
         input_wait_f12_release();
     }

@@ -4,19 +4,24 @@
 // generated file and its packed copies start the game.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "datafile_fixtures.h"
 #include "program/datafile_check.h"
+#include "program/datafile_memory.h"
 #include "program/startup.h"
 #include "support.h"
 
@@ -150,6 +155,61 @@ TEST(DatafileCheck, RefusesTheGeneratedFileWithAnyUnpackedSizeChangedOrCut)
     }
 }
 
+// Start-up's resource step while another thread swaps what the name holds
+// between the generated file and a copy whose object count is one too many
+// (the loader would read past the end, fail, and free its objects twice):
+// renamed over the name, or the count rewritten in place. What is loaded is
+// what was checked, so every start plays or is refused, and none crashes.
+TEST(DatafileCheck, AFileSwappedDuringStartUpNeverReachesTheLoader)
+{
+    fresh_world();
+    const Bytes good = read_file(KELM_DATA_FILE);
+    ASSERT_GT(good.size(), 12u);
+    Bytes broken = good;
+    broken[11] = uint8_t(broken[11] + 1);
+    ASSERT_FALSE(datafile_bytes_intact(broken.data(), broken.size()));
+    const int rounds = 60;
+    for (bool in_place : {false, true}) {
+        SCOPED_TRACE(in_place ? "rewritten in place" : "renamed over the name");
+        ScratchDir scratch("kelm-swap");
+        const std::string name = scratch.write("kelmdata.dat", good);
+        const std::string good_copy = scratch.write("good.dat", good);
+        const std::string broken_copy = scratch.write("broken.dat", broken);
+        const std::string next = scratch.path("next.dat");
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            int fd = open(name.c_str(), O_WRONLY);
+            for (unsigned i = 0; !stop; i++) {
+                const Bytes& now = i % 2 ? broken : good;
+                if (in_place) {
+                    if (pwrite(fd, &now[11], 1, 11) != 1)
+                        break;
+                } else if (link((i % 2 ? broken_copy : good_copy).c_str(), next.c_str()) != 0 ||
+                           rename(next.c_str(), name.c_str()) != 0) {
+                    break;
+                }
+            }
+            close(fd);
+        });
+        // On a busy machine the swapping thread may wait a while for its turn:
+        // the starts go on until both kinds have been seen, or for long enough.
+        int played = 0, refused = 0;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int i = 0; i < rounds || played == 0 || refused == 0; i++) {
+            int result = start_with(name);
+            EXPECT_TRUE(result == 0 || result == FAIL_DATAFILE) << result;
+            (result == 0 ? played : refused)++;
+            if (std::chrono::steady_clock::now() > give_up)
+                break;
+        }
+        stop = true;
+        swapper.join();
+        // Both kinds of start show the swap really ran under the step.
+        EXPECT_GT(played, 0);
+        EXPECT_GT(refused, 0);
+    }
+}
+
 TEST(DatafileCheck, RefusesWhatIsNoFileQuickly)
 {
     // A pipe would block the loader's open and a device would never end.
@@ -164,6 +224,20 @@ TEST(DatafileCheck, RefusesWhatIsNoFileQuickly)
         EXPECT_FALSE(datafile_intact(path.c_str()));
         EXPECT_EQ(start_with(path), FAIL_DATAFILE);
     }
+    // Nor a pipe that holds a whole good file: only a regular file is read.
+    const Bytes good = resource_file();
+    ASSERT_LT(good.size(), 65536u);   // what a pipe holds with no reader
+    // Written in and its writer gone, the pipe reads to its end like a file; a
+    // reader kept open keeps what was written.
+    int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(write(writer, good.data(), good.size()), ssize_t(good.size()));
+    close(writer);
+    EXPECT_EQ(start_with(pipe), FAIL_DATAFILE);
+    close(reader);
+    EXPECT_EQ(start_with(scratch.write("good.dat", good)), 0);
 }
 
 TEST(DatafileCheck, RefusesWhatTheFuzzerFound)
@@ -282,6 +356,15 @@ Bytes with_property(long length)
                    dat_object(DAT_DATA, {1})});
 }
 
+// `count` properties of one byte before a plain object.
+Bytes with_properties(int count)
+{
+    Bytes b;
+    for (int i = 0; i < count; i++)
+        b = joined({b, be32_bytes(DAT_PROPERTY), be32_bytes(DAT_ID('N', 'A', 'M', 'E')), be32_bytes(1), {'x'}});
+    return joined({b, dat_object(DAT_DATA, {1})});
+}
+
 // Plain data inside `levels` files nested in each other.
 Bytes nested(int levels)
 {
@@ -312,6 +395,40 @@ Bytes packed_copy_from(unsigned from)
     return dat_object_sized(DAT_DATA, long(stream.size()), -3, stream);
 }
 
+// A font of ranges of these many characters, one after the other, mono glyphs of w by h.
+Bytes font_of_ranges(const std::vector<long>& ranges, int w, int h)
+{
+    Bytes b = joined({be16_bytes(0), be16_bytes(unsigned(ranges.size()))});
+    long c = 32;
+    for (long glyphs : ranges) {
+        b.push_back(1);
+        b = joined({b, be32_bytes(uint32_t(c)), be32_bytes(uint32_t(c + glyphs - 1))});
+        for (long g = 0; g < glyphs; g++, c++) {
+            b = joined({b, be16_bytes(unsigned(w)), be16_bytes(unsigned(h))});
+            b.insert(b.end(), size_t((w + 7) / 8 * h), 0x5A);
+        }
+    }
+    return dat_object(DAT_FONT, b);
+}
+
+// A font in the current format with its first field, which the loader reads as a
+// height, set to `height`: the rest still reads as a font of the current format.
+Bytes font_headed(int height)
+{
+    Bytes b = font_body(1, 65, 70, 5, 7);
+    b[0] = uint8_t(unsigned(height) >> 8);
+    b[1] = uint8_t(height);
+    return dat_object(DAT_FONT, b);
+}
+
+// Files each nested one level deep, `side_by_side` of them, then one nested `last` deep.
+std::vector<Bytes> nested_side_by_side(int side_by_side, int last)
+{
+    std::vector<Bytes> objects(size_t(side_by_side), nested(1));
+    objects.push_back(nested(last));
+    return objects;
+}
+
 }  // namespace
 
 // Each limit and each rule of the walk holds to the last unit: the case just
@@ -323,6 +440,7 @@ TEST(DatafileCheck, EachRuleOfTheWalkHoldsToTheLastUnit)
         std::vector<Bytes> inside, outside;
     };
     const long side = DATAFILE_MAX_SIDE, budget_side = 1024;   // 1024 * 1024 is the budget
+    const long quarter = DATAFILE_MAX_GLYPHS / 4;
     const Case cases[] = {
         {"a bitmap's width", {dat_object(DAT_BITMAP, bitmap_body(8, side, 1))},
          {dat_object(DAT_BITMAP, bitmap_body(8, side + 1, 1))}},
@@ -353,6 +471,37 @@ TEST(DatafileCheck, EachRuleOfTheWalkHoldsToTheLastUnit)
         {"palette blues up to 63", {dat_object(DAT_PALETTE, palette_with(2, 63))},
          {dat_object(DAT_PALETTE, palette_with(2, 64))}},
         {"files nested four deep, not five", {nested(DATAFILE_MAX_DEPTH)}, {nested(DATAFILE_MAX_DEPTH + 1)}},
+        {"files nested one deep side by side, then four deep, not five",
+         nested_side_by_side(DATAFILE_MAX_DEPTH + 1, DATAFILE_MAX_DEPTH),
+         nested_side_by_side(DATAFILE_MAX_DEPTH + 1, DATAFILE_MAX_DEPTH + 1)},
+        {"pictures with alpha, which the loader converts, in all",
+         {dat_object(DAT_BITMAP, bitmap_body(-32, budget_side, budget_side))},
+         {dat_object(DAT_BITMAP, bitmap_body(-32, budget_side, budget_side)),
+          dat_object(DAT_BITMAP, bitmap_body(-32, 1, 1))}},
+        {"24-bit pictures and RLE sprites of 16 bits, which the loader converts, in all",
+         {dat_object(DAT_BITMAP, bitmap_body(24, budget_side, budget_side - 1)),
+          dat_object(DAT_RLE_SPRITE, rle16_line(false))},
+         {dat_object(DAT_BITMAP, bitmap_body(24, budget_side, budget_side)),
+          dat_object(DAT_RLE_SPRITE, rle16_line(false))}},
+        {"glyphs in a font of one range", {dat_object(DAT_FONT, font_body(1, 0, DATAFILE_MAX_GLYPHS - 1, 0, 0))},
+         {dat_object(DAT_FONT, font_body(1, 0, DATAFILE_MAX_GLYPHS, 0, 0))}},
+        {"glyphs in a font, all its ranges", {font_of_ranges({quarter, quarter, quarter, quarter}, 0, 0)},
+         {font_of_ranges({quarter, quarter, quarter, quarter, 1}, 0, 0)}},
+        {"ranges of one font", {font_of_ranges(std::vector<long>(DATAFILE_MAX_FONT_RANGES, 1), 1, 1)},
+         {font_of_ranges(std::vector<long>(DATAFILE_MAX_FONT_RANGES + 1, 1), 1, 1)}},
+        {"a glyph's width", {dat_object(DAT_FONT, font_body(1, 65, 65, DATAFILE_MAX_GLYPH_SIDE, 1))},
+         {dat_object(DAT_FONT, font_body(1, 65, 65, DATAFILE_MAX_GLYPH_SIDE + 1, 1))}},
+        {"a glyph's height", {dat_object(DAT_FONT, font_body(1, 65, 65, 1, DATAFILE_MAX_GLYPH_SIDE))},
+         {dat_object(DAT_FONT, font_body(1, 65, 65, 1, DATAFILE_MAX_GLYPH_SIDE + 1))}},
+        {"a colour glyph one pixel wide, not none", {dat_object(DAT_FONT, font_body(8, 65, 65, 1, 1))},
+         {dat_object(DAT_FONT, font_body(8, 65, 65, 0, 1))}},
+        {"a font of the current format, not the old fixed 8x8 one", {font_headed(0)}, {font_headed(8)}},
+        {"a font of the current format, not the old fixed 8x16 one", {font_headed(0)}, {font_headed(16)}},
+        {"a font of the current format, not an old fixed one of height 1", {font_headed(0)}, {font_headed(1)}},
+        {"a font of the current format, not the old proportional one", {font_headed(0)}, {font_headed(-1)}},
+        {"a font of the current format, not any other old proportional one", {font_headed(0)}, {font_headed(-32768)}},
+        {"properties of one object", {with_properties(DATAFILE_MAX_PROPERTIES)},
+         {with_properties(DATAFILE_MAX_PROPERTIES + 1)}},
         {"objects in one file", plain_objects(DATAFILE_MAX_OBJECTS), plain_objects(DATAFILE_MAX_OBJECTS + 1)},
         {"a packed stream reading its ring's cleared part, not the part left as it was",
          {packed_copy_from(4096 - 18 - 1)}, {packed_copy_from(4096 - 18)}},
@@ -369,6 +518,47 @@ TEST(DatafileCheck, EachRuleOfTheWalkHoldsToTheLastUnit)
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(walk_accepts(c.inside));
         EXPECT_FALSE(walk_accepts(c.outside));
+    }
+}
+
+// The whole file to the last byte: read from a file at its name, a plain file of
+// exactly the limit is let through and one a byte longer refused; a file packed
+// whole is held to the limit once unpacked. Whatever follows the last object the
+// loader never reads, so the padding is the file's own business.
+TEST(DatafileCheck, TheWholeFileIsHeldToItsLimit)
+{
+    fresh_world();
+    ScratchDir scratch("kelm-datafile");
+    const Bytes small = dat_file({dat_object(DAT_DATA, {1})});
+    auto padded = [&](long size) {
+        Bytes b = small;
+        b.resize(size_t(size), 0);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool intact;
+    };
+    const Case cases[] = {
+        {"a plain file of exactly the limit", padded(DATAFILE_MAX_STREAM), true},
+        {"a plain file a byte longer", padded(DATAFILE_MAX_STREAM + 1), false},
+        {"a file packed whole, unpacking to exactly the limit after its mark",
+         dat_packed_file(padded(DATAFILE_MAX_STREAM + 4)), true},
+        {"a file packed whole, unpacking to a byte more", dat_packed_file(padded(DATAFILE_MAX_STREAM + 5)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(datafile_bytes_intact(c.file.data(), c.file.size()), c.intact);
+        const std::string path = scratch.write("big.dat", c.file);
+        EXPECT_EQ(datafile_intact(path.c_str()), c.intact);
+        // The reading alone: every byte up to the limit, nothing beyond it.
+        std::vector<unsigned char> read;
+        const bool fits = c.file.size() <= size_t(DATAFILE_MAX_STREAM);
+        EXPECT_EQ(read_datafile(path.c_str(), read), fits);
+        if (fits) {
+            EXPECT_TRUE(read == c.file);
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 // The defender: what a tick's input does, the walk along the wall and the aim zone.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "program/loop.h"
@@ -217,6 +220,28 @@ TEST_F(PlayerTest, F12WritesTheBackBufferOnceAndWaitsForTheRelease)
     EXPECT_EQ(pal[123].g, game_pal[123].g);
     EXPECT_EQ(pal[123].b, game_pal[123].b);
     destroy_bitmap(saved);
+}
+
+// F12 with a link at the screenshot's name in the working folder: the link is
+// replaced by the picture, the file it pointed to is left as it was.
+TEST_F(PlayerTest, F12ReplacesALinkAtTheNameNotWhatItPointsTo)
+{
+    ScratchDir scratch("kelm-shot");
+    ASSERT_TRUE(scratch.made());
+    const std::string other = scratch.write("other", {'m', 'i', 'n', 'e'});
+    ASSERT_EQ(symlink(other.c_str(), scratch.path("screenshot.pcx").c_str()), 0);
+    char old_dir[4096];
+    ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
+    ASSERT_EQ(chdir(scratch.folder().c_str()), 0);
+    scripted_input.held[GK_F12] = true;
+    read_input();
+    struct stat st;
+    const bool is_file = lstat("screenshot.pcx", &st) == 0 && S_ISREG(st.st_mode);
+    ASSERT_EQ(chdir(old_dir), 0);
+    EXPECT_TRUE(is_file);
+    EXPECT_EQ(f12_waits, 1);
+    std::ifstream in(other, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
 }
 
 TEST_F(PlayerTest, AimZoneFollowsTheWallRowUnderTheDefender)

@@ -1,0 +1,90 @@
+#!/bin/sh
+# The launcher's link to the installed resource file, whatever stands at its
+# place in the player's folder: nothing, the right link, a link to anything else
+# (a file, a folder, nothing at all) is made the right link and the game runs;
+# a file or folder of the player's own is left alone, and the launcher says so,
+# naming it, with status 1, planting nothing anywhere. No display: the program
+# the launcher starts is a stand-in that tells where it was started.
+# Usage: test_launcher.sh BUILD_DIR
+. "$(dirname "$0")/common.sh" "$1"
+
+root=$tmp/p
+mkdir -p "$root/$games_dir" "$root/$program_dir" "$root/$data_dir"
+cp "$build_dir/packaging/kelm" "$root/$games_dir/kelm"
+printf '#!/bin/sh\npwd > "%s"\n' "$tmp/started" >"$root/$program_dir/kelm"
+chmod +x "$root/$games_dir/kelm" "$root/$program_dir/kelm"
+data=$(readlink -f "$root/$data_dir")/kelmdata.dat
+echo installed >"$data"
+HOME=$tmp/home
+XDG_DATA_HOME=$tmp/xdg
+export HOME XDG_DATA_HOME
+game=$XDG_DATA_HOME/kelm
+link=$game/media/kelmdata.dat
+
+# launch: the launcher run, with its status in $status and what it said in $said.
+launch() {
+    rm -f "$tmp/started"
+    status=0
+    "$root/$games_dir/kelm" >"$tmp/said" 2>&1 || status=$?
+    said=$(cat "$tmp/said")
+}
+
+# repaired NAME: the game ran in its folder with the right link in place.
+repaired() {
+    [ $status -eq 0 ] || fail "$1: status $status: $said"
+    [ -L "$link" ] && [ "$(readlink "$link")" = "$data" ] || fail "$1: $link is not a link to $data"
+    [ "$(cat "$tmp/started" 2>/dev/null)" = "$game" ] || fail "$1: the game did not start in $game"
+}
+
+# refused NAME: status 1, a message naming the place, the game not started.
+refused() {
+    [ $status -eq 1 ] || fail "$1: status $status, not 1: $said"
+    case $said in
+    *"$link"*) ;;
+    *) fail "$1: the message does not name $link: $said" ;;
+    esac
+    [ ! -e "$tmp/started" ] || fail "$1: the game started"
+}
+
+fresh() {
+    rm -rf "$XDG_DATA_HOME" "$tmp/elsewhere"
+    mkdir -p "$game/media" "$tmp/elsewhere"
+}
+
+fresh
+launch
+repaired "nothing there"
+launch
+repaired "the right link there already"
+
+fresh
+ln -s "$tmp/elsewhere/gone.dat" "$link"
+launch
+repaired "a link to nothing"
+[ ! -e "$tmp/elsewhere/gone.dat" ] || fail "a link to nothing: its target was made"
+
+fresh
+echo "the player's" >"$tmp/elsewhere/other.dat"
+ln -s "$tmp/elsewhere/other.dat" "$link"
+launch
+repaired "a link to another file"
+[ "$(cat "$tmp/elsewhere/other.dat")" = "the player's" ] || fail "a link to another file: the file changed"
+
+fresh
+ln -s "$tmp/elsewhere" "$link"
+launch
+repaired "a link to a folder"
+[ -z "$(ls -A "$tmp/elsewhere")" ] || fail "a link to a folder: something planted in it: $(ls -A "$tmp/elsewhere")"
+
+fresh
+echo "the player's" >"$link"
+launch
+refused "a file of the player's"
+[ "$(cat "$link")" = "the player's" ] || fail "a file of the player's: it changed"
+
+fresh
+mkdir "$link"
+launch
+refused "a folder of the player's"
+[ -d "$link" ] && [ -z "$(ls -A "$link")" ] || fail "a folder of the player's: something planted in it"
+[ "$(ls -A "$game/media")" = kelmdata.dat ] || fail "a folder of the player's: something planted beside it"
