@@ -37,9 +37,13 @@ if [ -n "$missing" ]; then
     apt-get install -y -qq $missing >/dev/null
 fi
 
-cmake -S . -B "$build" "$@" >/dev/null
+# The game alone never looks for what only the tests, the benchmarks, the icon
+# and the package need, so a machine that has some of those (GoogleTest, say)
+# but not all still builds it. The same build folder serves both ways.
 if [ -n "$game_only" ]; then
+    cmake -S . -B "$build" -DKELM_TESTS=OFF "$@" >/dev/null
     cmake --build "$build" -j"$(nproc)" --target kelm
 else
+    cmake -S . -B "$build" -DKELM_TESTS=ON "$@" >/dev/null
     cmake --build "$build" -j"$(nproc)"
 fi

@@ -9,6 +9,8 @@
 #include "rules/player.h"
 #include "rules/world.h"
 
+#include <cstdio>
+
 const char* const STARTUP_FAILED_MESSAGE = "initialization failed. sorry. bye.";
 
 int load_resources()
@@ -60,6 +62,30 @@ void finish_startup()
     prepare_drawing();
 }
 
+const char* startup_failure_reason(int code)
+{
+    if (allegro_error[0])
+        return allegro_error;
+    switch (code) {
+    case FAIL_ALLEGRO:
+        // On Linux the library starts only with an X display to open its window on.
+        return "no display to open the window on (is DISPLAY set, and its X server running?)";
+    case FAIL_KEYBOARD:
+        return "the keyboard could not be read";
+    case FAIL_TIMER:
+        return "the timer could not be started";
+    case FAIL_GFX_MODE:
+        return "no 640x480 window in 8-bit colour could be opened";
+    case FAIL_BACK_BUFFER:
+        return "out of memory";
+    case FAIL_DATAFILE:
+        return "media/kelmdata.dat is missing or damaged";
+    case FAIL_MOUSE:
+        return "the mouse could not be read";
+    }
+    return "unknown failure";
+}
+
 int init_game()
 {
     if (allegro_init() != 0)
@@ -69,6 +95,9 @@ int init_game()
     if (install_timer() != 0)
         return FAIL_TIMER;
     set_color_depth(8);
+    // Each step's own words only: a driver that was tried and passed over
+    // during an earlier step leaves its complaint behind.
+    allegro_error[0] = '\0';
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, WINDOW_W, WINDOW_H, 0, 0) != 0)
         return FAIL_GFX_MODE;
     watch_window();
@@ -76,8 +105,10 @@ int init_game()
     if (!world.back_buffer)
         return FAIL_BACK_BUFFER;
     clear_to_color(world.back_buffer, COLOR_AIM);
+    allegro_error[0] = '\0';
     if (load_resources() != 0)
         return FAIL_DATAFILE;
+    allegro_error[0] = '\0';
     if (install_mouse() == -1)
         return FAIL_MOUSE;
     world.sound_ok = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != -1;
@@ -95,12 +126,30 @@ int init_game()
     return 0;
 }
 
+void report_startup_failure(int code)
+{
+    const char* reason = startup_failure_reason(code);
+    if (system_driver) {
+        // The message is a box the player closes: the reason is there already.
+        fprintf(stderr, "%s\n", reason);
+        allegro_message("%s", STARTUP_FAILED_MESSAGE);
+    } else {
+        // Without the library the message goes to the terminal, unended.
+        allegro_message("%s", STARTUP_FAILED_MESSAGE);
+        fputc('\n', stdout);
+        fflush(stdout);
+        fprintf(stderr, "%s\n", reason);
+    }
+}
+
 int game_main()
 {
-    if (init_game() == 0)
+    int code = init_game();
+    if (code == 0) {
         play_game();
-    else
-        allegro_message("%s", STARTUP_FAILED_MESSAGE);
+    } else {
+        report_startup_failure(code);
+    }
     shut_down();
     return 0;
 }

@@ -16,6 +16,13 @@ enum {
 
 extern const char* const STARTUP_FAILED_MESSAGE;
 
+// Why the step of the given code failed, for the line on stderr that follows
+// the message: the library's own words where it left some, else the game's.
+const char* startup_failure_reason(int code);
+
+// The one message, and the reason on stderr, on a line of its own.
+void report_startup_failure(int code);
+
 // The whole start-up; 0, or the code of the first step that failed.
 int init_game();
 

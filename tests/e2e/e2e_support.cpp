@@ -111,7 +111,7 @@ Child::~Child()
 {
     if (running()) {
         kill(pid_, SIGKILL);
-        wait_end(5.0);
+        wait_end(PATIENCE);
     }
 }
 
@@ -152,7 +152,7 @@ XServer::XServer()
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (server_->running() && poll(&p, 1, 10000) > 0) {
+    while (server_->running() && poll(&p, 1, int(PATIENCE * 1000)) > 0) {
         char c;
         if (read(fds[0], &c, 1) != 1 || c == '\n')
             break;
@@ -172,7 +172,7 @@ void XServer::stop(int sig)
 {
     if (server_) {
         server_->signal(sig);
-        server_->wait_end(5.0);
+        server_->wait_end(PATIENCE);
         delete server_;
         server_ = nullptr;
     }

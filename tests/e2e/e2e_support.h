@@ -61,6 +61,11 @@ private:
 // Runs a command to its end and returns its standard output; status gets its exit status.
 std::string run_command(const std::vector<std::string>& argv, int* status = nullptr);
 
+// How long a test waits for whatever it expects to happen: a deadline on a
+// condition polled every 20 ms, long enough for a 2-core machine busy with
+// other work. A passing test never waits it out, so it costs nothing.
+constexpr double PATIENCE = 60.0;
+
 // Asks `done` every 20 ms until it says yes or `seconds` have passed.
 bool poll_until(const std::function<bool()>& done, double seconds);
 
@@ -111,7 +116,7 @@ public:
     long capture_size() const;   // bytes written to the capture so far
 
     // The game's window (0 until it is mapped), waited for up to `seconds`.
-    unsigned long window(double seconds = 10.0);
+    unsigned long window(double seconds = PATIENCE);
     // The window the library draws in, inside the game's window.
     unsigned long drawing_area();
     // Where the X pointer is, in window pixels (the window sits at the screen's corner).

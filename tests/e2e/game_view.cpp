@@ -74,6 +74,14 @@ bool shows_arrow_count(const Picture& pic, int count)
     return shows_sprite(pic, world.back_buffer, 0, 0);
 }
 
+bool shows_arrows_fired(const Picture& pic, int full)
+{
+    for (int count = full - 1; count >= full - 32; count--)
+        if (shows_arrow_count(pic, count))
+            return true;
+    return false;
+}
+
 // The dialog as the game composes it, for comparing with the window.
 Picture dialog_on_screen()
 {

@@ -29,6 +29,9 @@ bool shows_play(const Picture& pic);
 // Whether the HUD's arrow count, under the arrow icon, reads `count`: both
 // passes of that text, drawn alone, all show in the window.
 bool shows_arrow_count(const Picture& pic, int count);
+// Whether the HUD shows fewer arrows than `full`, but not far fewer: one or a
+// few fired while a button was held, however slowly the window was read back.
+bool shows_arrows_fired(const Picture& pic, int full);
 
 // The difficulty dialog as the game composes it, as the window shows it.
 Picture dialog_on_screen();

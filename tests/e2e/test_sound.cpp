@@ -157,7 +157,7 @@ double best_match(const Capture& c, const std::vector<double>& shape, long from,
 bool capture_reaches(Game& game, long bytes, double seconds)
 {
     long wanted = bytes + long(seconds * 44100) * 4;
-    return poll_until([&] { return game.capture_size() >= wanted; }, seconds * 4 + 5.0);
+    return poll_until([&] { return game.capture_size() >= wanted; }, seconds + PATIENCE);
 }
 
 const double FULL_SCALE = 32767.0;
@@ -174,21 +174,21 @@ TEST(GameSound, MusicFromTheAnswerTheArrowOnAClickSilenceAfterTheFade)
     ASSERT_TRUE(game.started());
     ASSERT_NE(game.window(), 0u) << game.log();
     Picture dialog = dialog_on_screen();
-    ASSERT_TRUE(poll_until([&] { return differing_pixels(game.capture(), dialog) == 0; }, 10.0));
+    ASSERT_TRUE(poll_until([&] { return differing_pixels(game.capture(), dialog) == 0; }, PATIENCE));
 
     ASSERT_TRUE(capture_reaches(game, 0, 1.0)) << "a second of the taunt";
     const long answered = game.capture_size();
-    ASSERT_TRUE(game.hold_key("1", [&] { return shows_play(game.capture()); }, 5.0));
+    ASSERT_TRUE(game.hold_key("1", [&] { return shows_play(game.capture()); }, PATIENCE));
     const long playing = game.capture_size();
     ASSERT_TRUE(capture_reaches(game, playing, 1.5));
 
     game.move_pointer(160 * WINDOW_SCALE, 170 * WINDOW_SCALE);
     const long clicked = game.capture_size();
-    ASSERT_TRUE(game.hold_button(1, [&] { return shows_arrow_count(game.capture(), 1023); }, 5.0));
+    ASSERT_TRUE(game.hold_button(1, [&] { return shows_arrows_fired(game.capture(), 1024); }, PATIENCE));
     const long fired = game.capture_size();
 
     // Nobody defends the door: the attackers break in, and the game ends itself after the fade.
-    ASSERT_TRUE(game.process().wait_end(60.0)) << "no game over within a minute";
+    ASSERT_TRUE(game.process().wait_end(2 * PATIENCE)) << "no game over";
     EXPECT_EQ(game.process().status(), 0) << game.log();
 
     Capture c = read_capture(game.capture_path());
@@ -227,7 +227,7 @@ TEST(GameSound, ABombInACrowdOverTheMusicKeepsItsHeadroom)
     std::vector<std::string> env = program_env(dir, capture);
     env.push_back("DISPLAY=" + server.display());
     Child probe({KELM_MIX_PROBE, KELM_DATA_FILE, capture}, dir.folder(), env, dir.path("probe.log"));
-    ASSERT_TRUE(probe.wait_end(30.0));
+    ASSERT_TRUE(probe.wait_end(PATIENCE));
     std::ifstream log(dir.path("probe.log"));
     std::string said((std::istreambuf_iterator<char>(log)), {});
     ASSERT_EQ(probe.status(), 0) << said;

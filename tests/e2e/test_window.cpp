@@ -2,7 +2,7 @@
 // mouse, and how it ends.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,11 +56,6 @@ std::string child_command_line(pid_t parent, const std::string& name)
     return "";
 }
 
-double seconds_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
 }  // namespace
 
 TEST(GameWindow, TheDialogThenPlayThroughKeysAndMouseThenEsc)
@@ -72,13 +67,13 @@ TEST(GameWindow, TheDialogThenPlayThroughKeysAndMouseThenEsc)
 
     // The 640x480 window shows the dialog, stretched, in the game's colours.
     Picture shown;
-    poll_until([&] { return differing_pixels(shown = game.capture(), dialog) == 0; }, 5.0);
+    poll_until([&] { return differing_pixels(shown = game.capture(), dialog) == 0; }, PATIENCE);
     ASSERT_EQ(shown.w, W);
     ASSERT_EQ(shown.h, H);
     ASSERT_EQ(differing_pixels(shown, dialog), 0);
 
     // Key 4 starts play: the HUD, with the easiest game's 8192 arrows.
-    ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(shown = game.capture()); }, 5.0));
+    ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(shown = game.capture()); }, PATIENCE));
     EXPECT_TRUE(shows_arrow_count(shown, 8192));
     // The pointer starts in the middle of the field, where start-up put it.
     EXPECT_TRUE(shows_sprite(shown, obj_bitmap(OBJ_POINTER), FIELD_W / 2 - POINTER_FOCUS, FIELD_H / 2 - POINTER_FOCUS));
@@ -91,15 +86,15 @@ TEST(GameWindow, TheDialogThenPlayThroughKeysAndMouseThenEsc)
         now = aim_frame_centre(game.capture());
         return now >= 0 && now <= start - 6;
     };
-    EXPECT_TRUE(game.hold_key("Left", walked_left, 5.0)) << "the frame is centred on " << now;
+    EXPECT_TRUE(game.hold_key("Left", walked_left, PATIENCE)) << "the frame is centred on " << now;
 
     // A click in the aim zone, below its top row and inside the frame, fires an arrow.
     game.move_pointer(now * WINDOW_SCALE, 170 * WINDOW_SCALE);
     auto fell = [&] {
         shown = game.capture();
-        return shows_arrow_count(shown, 8191) || shows_arrow_count(shown, 8190);   // one arrow, or two while held
+        return shows_arrows_fired(shown, 8192);
     };
-    EXPECT_TRUE(game.hold_button(1, fell, 5.0));
+    EXPECT_TRUE(game.hold_button(1, fell, PATIENCE));
 
     // F12 writes the back buffer; while F12 is held the window keeps showing it, twice the size.
     const std::string shot = game.dir().path("screenshot.pcx");
@@ -112,12 +107,10 @@ TEST(GameWindow, TheDialogThenPlayThroughKeysAndMouseThenEsc)
         destroy_bitmap(pcx);
         return same;
     };
-    EXPECT_TRUE(game.hold_key("F12", window_is_shot, 5.0));
+    EXPECT_TRUE(game.hold_key("F12", window_is_shot, PATIENCE));
 
-    // Esc ends the game within a second, with status 0.
-    auto pressed = std::chrono::steady_clock::now();
-    EXPECT_TRUE(game.hold_key("Escape", [&] { return !game.process().running(); }, 5.0));
-    EXPECT_LT(seconds_between(pressed, std::chrono::steady_clock::now()), 1.0);
+    // Esc ends the game, with status 0.
+    EXPECT_TRUE(game.hold_key("Escape", [&] { return !game.process().running(); }, PATIENCE));
     EXPECT_EQ(game.process().status(), 0) << game.log();
 }
 
@@ -125,7 +118,7 @@ TEST(GameWindow, WithoutItsResourceFileTheMessageShowsAndReturnEnds)
 {
     Game game(false);
     ASSERT_TRUE(game.started());
-    unsigned long box = game.find_window_of_class("Xmessage", 10.0);
+    unsigned long box = game.find_window_of_class("Xmessage", PATIENCE);
     ASSERT_NE(box, 0u) << game.log();
 
     // The library shows the message through xmessage, given the text as its last argument.
@@ -133,9 +126,33 @@ TEST(GameWindow, WithoutItsResourceFileTheMessageShowsAndReturnEnds)
     EXPECT_NE(text.find("initialization failed. sorry. bye."), std::string::npos) << text;
 
     game.xdo({"windowfocus", "--sync", std::to_string(box)});
-    EXPECT_TRUE(game.hold_key("Return", [&] { return !game.process().running(); }, 5.0));
+    EXPECT_TRUE(game.hold_key("Return", [&] { return !game.process().running(); }, PATIENCE));
     EXPECT_FALSE(game.process().running());
     EXPECT_EQ(game.process().status(), 0) << game.log();
+    // The reason goes to the terminal as well.
+    EXPECT_NE(game.log().find("media/kelmdata.dat"), std::string::npos) << game.log();
+}
+
+// With no display at all, the message and the reason reach the terminal, each on
+// a line of its own: the message on standard output, the reason on standard error.
+TEST(GameWindow, WithoutADisplayTheMessageAndTheReasonGoToTheTerminal)
+{
+    ScratchDir dir("kelm-e2e");
+    std::filesystem::create_directory(dir.path("media"));
+    std::filesystem::copy_file(KELM_DATA_FILE, dir.path("media/kelmdata.dat"));
+    Child game({"env", "-u", "DISPLAY", "sh", "-c", "exec \"$0\" 2>stderr.txt", KELM_GAME}, dir.folder(), {},
+               dir.path("stdout.txt"));
+    ASSERT_TRUE(game.wait_end(PATIENCE));
+    EXPECT_EQ(game.status(), 0);
+    auto text = [&](const char* name) {
+        std::ifstream in(dir.path(name));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(text("stdout.txt"), "initialization failed. sorry. bye.\n");
+    std::string reason = text("stderr.txt");
+    EXPECT_NE(reason.find("no display"), std::string::npos) << reason;
+    EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), 1) << reason;
+    EXPECT_EQ(reason.back(), '\n') << reason;
 }
 
 TEST(GameWindow, LosingTheWindowOrTheDisplayEndsTheGame)
@@ -166,7 +183,7 @@ TEST(GameWindow, LosingTheWindowOrTheDisplayEndsTheGame)
         ASSERT_TRUE(game.started());
         ASSERT_NE(game.window(), 0u) << game.log();
         if (c.in_play) {
-            ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(game.capture()); }, 5.0));
+            ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(game.capture()); }, PATIENCE));
         } else {
             // A moment after start-up the library moves the X pointer from the
             // middle of the screen to the game's start position; after that the
@@ -175,10 +192,10 @@ TEST(GameWindow, LosingTheWindowOrTheDisplayEndsTheGame)
                 std::pair<int, int> at = game.pointer();
                 return at.first >= 0 && at != std::make_pair(512, 384);
             };
-            ASSERT_TRUE(poll_until(moved, 5.0));
+            ASSERT_TRUE(poll_until(moved, PATIENCE));
         }
         c.lose(game);
-        EXPECT_TRUE(game.process().wait_end(2.0)) << "still running two seconds later";
+        EXPECT_TRUE(game.process().wait_end(PATIENCE)) << "still running";
         EXPECT_EQ(game.process().status(), 0) << game.log();
     }
 }

@@ -27,6 +27,15 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
 
+# How long a test waits for what it expects (a window, a file, the end of the
+# game): a deadline, checked often, long enough for a busy 2-core machine.
+patience=60
+# in_time START: whether fewer than $patience seconds have passed since START,
+# a time from $(date +%s).
+in_time() {
+    [ $(($(date +%s) - $1)) -lt "$patience" ]
+}
+
 # cmake --install into a prefix of its own under $tmp; sets $prefix.
 install_into() {
     prefix=$tmp/$1
@@ -41,10 +50,9 @@ need_display() {
     fi
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
     xvfb=$!
-    i=0
+    start=$(date +%s)
     while [ ! -s "$tmp/display" ]; do
-        i=$((i + 1))
-        [ $i -le 100 ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+        in_time "$start" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
         sleep 0.1
     done
     DISPLAY=:$(cat "$tmp/display")

@@ -31,29 +31,40 @@ midi_card = DIGI
 alsa_fragsize = 441
 END
 
+# loud_samples: how many samples of the sound so far are loud, over 1000 either
+# way. No cue sounds before the first shot, so anything loud is the tune.
+loud_samples() {
+    od -An -v -t d2 -j 44 "$tmp/sound.wav" 2>/dev/null |
+        awk '{ for (i = 1; i <= NF; i++) if ($i > 1000 || $i < -1000) n++ } END { print n + 0 }'
+}
+
 # play SCREENSHOT: starts the game from $elsewhere, answers 4, presses F12 until
-# SCREENSHOT appears, lets the music play a while and quits with Esc.
+# SCREENSHOT appears, lets the music play until a second of it is loud, and quits
+# with Esc.
 play() {
     (cd "$elsewhere" && exec "$launcher") >"$tmp/game.log" 2>&1 &
     game=$!
     games="$games $game"
-    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^kelm$' | head -n 1)
+    win=$(timeout "$patience" xdotool search --sync --onlyvisible --name '^kelm$' | head -n 1)
     [ -n "$win" ] || fail "no game window: $(cat "$tmp/game.log")"
     xdotool windowfocus --sync "$win"
     # Again until it works: a 4 may come before the dialog listens, and F12 counts
     # only in play.
-    i=0
+    start=$(date +%s)
     while [ ! -e "$1" ]; do
-        i=$((i + 1))
-        [ $i -le 40 ] || fail "no screenshot at $1: $(cat "$tmp/game.log")"
+        in_time "$start" || fail "no screenshot at $1: $(cat "$tmp/game.log")"
         press 4
         press F12
     done
-    sleep 2
-    i=0
+    start=$(date +%s)
+    while [ "$(loud_samples)" -lt 44100 ]; do
+        in_time "$start" || fail "the music is silent ($(loud_samples) loud samples):" \
+            "the software synth needs its patch set beside the program"
+        sleep 0.2
+    done
+    start=$(date +%s)
     while kill -0 "$game" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -le 40 ] || fail "the game did not quit on Esc"
+        in_time "$start" || fail "the game did not quit on Esc"
         press Escape
     done
     status=0
@@ -71,16 +82,31 @@ check_folder() {
     [ -z "$(ls -A "$elsewhere")" ] || fail "the game wrote into the folder it was started from"
 }
 
+# The launcher answers --help and --version itself, refuses any other argument
+# with status 2, and in none of these starts the game or makes its folder.
+out=$("$launcher" --version) || fail "--version: status $?"
+[ "$out" = "kelm $version" ] || fail "--version says: $out"
+for help in --help -h; do
+    out=$("$launcher" $help) || fail "$help: status $?"
+    echo "$out" | grep -q '^Usage: kelm' || fail "$help gives no usage: $out"
+    echo "$out" | grep -q 'kelm(6)' || fail "$help does not point to the manual: $out"
+done
+for bad in --fullscreen -x extra; do
+    status=0
+    "$launcher" "$bad" >"$tmp/out" 2>"$tmp/err" || status=$?
+    [ $status -eq 2 ] || fail "$bad: status $status, not 2"
+    [ ! -s "$tmp/out" ] || fail "$bad wrote to standard output: $(cat "$tmp/out")"
+    grep -q "unknown argument '$bad'" "$tmp/err" || fail "$bad: no clear message: $(cat "$tmp/err")"
+done
+[ ! -e "$HOME/.local/share/kelm" ] || fail "an argument alone made the game's folder"
+
 # With XDG_DATA_HOME unset the folder is ~/.local/share/kelm.
 play "$HOME/.local/share/kelm/screenshot.pcx"
 check_folder "$HOME/.local/share/kelm"
 
-# The music: no cue sounds before the first shot, so anything loud is the tune.
-[ -s "$tmp/sound.wav" ] ||
-    fail "no sound at all: the software synth needs its patch set beside the program"
-loud=$(od -An -v -t d2 -j 44 "$tmp/sound.wav" |
-    awk '{ for (i = 1; i <= NF; i++) if ($i > 1000 || $i < -1000) n++ } END { print n + 0 }')
-[ "$loud" -ge 44100 ] || fail "the music is silent ($loud loud samples)"
+# The music played (play waited for it): through the software synth, which
+# needs its patch set beside the program.
+[ -s "$tmp/sound.wav" ] || fail "no sound at all"
 
 # With XDG_DATA_HOME set, the folder is under it, and a link to a resource file
 # that is gone (an older install elsewhere) is mended.
