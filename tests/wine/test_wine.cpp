@@ -22,9 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Generous: the machine may be busy, and Wine starts its desktop on first use.
-const double START_SECONDS = 90.0;
-const double STEP_SECONDS = 20.0;
+// Wine starts its desktop and its services on a game's first steps: twice
+// the end-to-end tests' patience for those, theirs for the rest.
+const double START_SECONDS = 2 * PATIENCE;
+const double STEP_SECONDS = PATIENCE;
 
 std::string game_dir()
 {
@@ -56,7 +57,9 @@ public:
     ~WineGame()
     {
         delete game_;
-        run_command({"env", "DISPLAY=" + server_.display(), "wineserver", "-k"});
+        // Ended, and waited for: a server still going away would take the next game with it.
+        run_command({"wineserver", "-k"});
+        run_command({"wineserver", "-w"});
     }
     WineGame(const WineGame&) = delete;
     WineGame& operator=(const WineGame&) = delete;
@@ -218,7 +221,7 @@ TEST_F(UnderWine, TheCloseButtonEndsTheGame)
         SCOPED_TRACE(in_play ? "in play" : "while the dialog waits");
         WineGame game(game_dir(), "-all");
         ASSERT_TRUE(game.started());
-        ASSERT_NE(game.frame(), 0u) << game.log();
+        ASSERT_NE(game.frame(), 0u) << "running: " << game.process().running() << "\n" << game.log();
         ASSERT_NE(game.drawing_area(), 0u);
         ASSERT_TRUE(poll_until([&] { return game.capture().w == WINDOW_W; }, START_SECONDS));
         if (in_play)
