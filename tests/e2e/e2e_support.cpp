@@ -334,8 +334,10 @@ Picture Game::capture()
 Picture capture_window(const std::string& display, unsigned long window)
 {
     Picture pic;
-    std::string ppm =
-        run_command({"env", "DISPLAY=" + display, "import", "-window", std::to_string(window), "-depth", "8", "ppm:-"});
+    // import holds the server while it reads; a window that goes in the midst
+    // of it can leave it, and the server, waiting for good: it gets a deadline.
+    std::string ppm = run_command({"env", "DISPLAY=" + display, "timeout", "20", "import",
+                                   "-window", std::to_string(window), "-depth", "8", "ppm:-"});
     // P6, width, height, maximum value, one whitespace, then the pixels.
     std::istringstream head(ppm);
     std::string magic;

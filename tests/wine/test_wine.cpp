@@ -209,6 +209,8 @@ TEST_F(UnderWine, TheDialogAsOnLinuxThenPlayScreenshotAndEsc)
     EXPECT_TRUE(game.hold_key("F12", window_is_shot, STEP_SECONDS));
     std::remove(shot.c_str());
 
+    // `wine` lives as long as the game: its end is the game's.
+    ASSERT_TRUE(game.process().running());
     EXPECT_TRUE(game.hold_key("Escape", [&] { return !game.process().running(); }, STEP_SECONDS));
     EXPECT_EQ(game.process().status(), 0) << game.log();
     std::cout << "Frames a second under Wine, one figure a second: " << frame_rates(game.log()) << "\n";
@@ -224,10 +226,10 @@ TEST_F(UnderWine, TheCloseButtonEndsTheGame)
         ASSERT_NE(game.frame(), 0u) << "running: " << game.process().running() << "\n" << game.log();
         ASSERT_NE(game.drawing_area(), 0u);
         ASSERT_TRUE(poll_until([&] { return game.capture().w == WINDOW_W; }, START_SECONDS));
-        if (in_play)
+        if (in_play) {
             ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(game.capture()); }, STEP_SECONDS));
-        else
-            EXPECT_TRUE(game.process().running());
+        }
+        ASSERT_TRUE(game.process().running());
 
         // The close button, at the right end of the title bar (Wine's default
         // look: a 3-pixel border, a title bar 19 pixels high over the drawing area).
@@ -238,10 +240,15 @@ TEST_F(UnderWine, TheCloseButtonEndsTheGame)
             if (line.compare(0, 6, "WIDTH=") == 0)
                 frame_w = std::atoi(line.c_str() + 6);
         ASSERT_GT(frame_w, WINDOW_W);
-        // It acts when let go, so a click: Wine queues both halves, none is missed.
+        // It acts when let go, so a click. A click that only makes the window
+        // the active one again is followed by another.
         game.move_pointer(game.frame(), frame_w - 14, 12);
-        game.xdo({"click", "1"});
-        EXPECT_TRUE(game.process().wait_end(STEP_SECONDS));
+        EXPECT_TRUE(poll_until(
+            [&] {
+                game.xdo({"click", "1"});
+                return game.process().wait_end(2.0);
+            },
+            STEP_SECONDS));
         EXPECT_EQ(game.process().status(), 0) << game.log();
     }
 }
@@ -260,6 +267,7 @@ TEST_F(UnderWine, WithoutItsResourceFileWindowsMessageBoxShowsAndReturnEnds)
         << game.windows_named_kelm() << " windows";
 
     // The box has the focus: Return presses its button.
+    ASSERT_TRUE(game.process().running());
     EXPECT_TRUE(game.hold_key("Return", [&] { return !game.process().running(); }, STEP_SECONDS));
     EXPECT_FALSE(game.process().running());
     EXPECT_EQ(game.process().status(), 0);
