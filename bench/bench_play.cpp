@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "alloc_count.h"
-#include "frame/loop.h"
-#include "frame/startup.h"
 #include "present/frame.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/shots.h"
 #include "rules/world.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/devices.h"
-#include "frame/loop.h"
-#include "present/sound.h"
+#include "program/devices.h"
+#include "program/loop.h"
+#include "sound/sound.h"
 
 static DATAFILE* game_data = nullptr;
 static BITMAP* buffer = nullptr;

@@ -77,6 +77,16 @@ enum {
 constexpr int HEADING_DX[HEADING_COUNT] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int HEADING_DY[HEADING_COUNT] = {0, 1, 1, 1, 0, -1, -1, -1};
 
+// Every moving figure runs through this many pictures, one after another in the
+// resource file: the attacker walking (for each heading) and dying, the bonus
+// walker walking and hit, the explosion.
+constexpr int FIGURE_FRAMES = 4;
+static_assert(OBJ_WALKER_HIT == OBJ_WALKER_WALK + FIGURE_FRAMES, "the walker's two cycles");
+static_assert(OBJ_CLOUD == OBJ_WALKER_HIT + FIGURE_FRAMES, "the walker's hit cycle");
+static_assert(OBJ_BLAST_SOUND == OBJ_EXPLOSION + FIGURE_FRAMES, "the explosion");
+static_assert(OBJ_ENEMY_WALK == OBJ_ENEMY_DYING + FIGURE_FRAMES, "the attacker's dying");
+static_assert(OBJ_COUNT == OBJ_ENEMY_WALK + HEADING_COUNT * FIGURE_FRAMES, "the attacker's walks");
+
 // Ground codes. One picture serves three readings, so a code means something only
 // where it is read: under an attacker's feet, along the wall's top rows, in row 0.
 constexpr int GROUND_PLAIN = 0;

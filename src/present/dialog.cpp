@@ -12,16 +12,20 @@ void draw_difficulty_dialog()
     draw_defender();
     masked_blit(obj_bitmap(OBJ_SCENE), bb, 0, 0, 0, 0, FIELD_W, FIELD_H);
     // The westward attacker, frame 0, in the field to the right of the gate.
-    masked_blit(obj_bitmap(OBJ_ENEMY_WALK + 4 * HEADING_WEST), bb, 0, 0, 280, 130, 32, 32);
+    masked_blit(obj_bitmap(OBJ_ENEMY_WALK + FIGURE_FRAMES * HEADING_WEST), bb, 0, 0, DIALOG_ATTACKER_X,
+                DIALOG_ATTACKER_Y, DIALOG_ATTACKER_SIZE, DIALOG_ATTACKER_SIZE);
 
-    rectfill(bb, 10, 20, 310, 40, COLOR_LIGHT);
-    rect(bb, 10, 20, 310, 40, COLOR_DARK);
-    text_centre(160, 23, "Muhaha do you think you can stop us?!");
-    line(bb, 300, 40, 300, 125, COLOR_LIGHT);
+    const DialogBox& q = QUESTION_BOX;
+    rectfill(bb, q.left, q.top, q.right, q.bottom, COLOR_LIGHT);
+    rect(bb, q.left, q.top, q.right, q.bottom, COLOR_DARK);
+    text_centre((q.left + q.right) / 2, q.top + DIALOG_TEXT_INSET_Y, "Muhaha do you think you can stop us?!");
+    line(bb, QUESTION_TAIL_X, q.bottom, QUESTION_TAIL_X, QUESTION_TAIL_END_Y, COLOR_LIGHT);
 
-    rectfill(bb, 10, 100, 200, 155, COLOR_LIGHT);
-    rect(bb, 10, 100, 200, 155, COLOR_DARK);
-    line(bb, 80, 100, 150, 80, COLOR_LIGHT);
+    const DialogBox& a = ANSWER_BOX;
+    rectfill(bb, a.left, a.top, a.right, a.bottom, COLOR_LIGHT);
+    rect(bb, a.left, a.top, a.right, a.bottom, COLOR_DARK);
+    line(bb, ANSWER_TAIL_X, a.top, ANSWER_TAIL_END_X, ANSWER_TAIL_END_Y, COLOR_LIGHT);
     for (int answer = 1; answer <= DIFFICULTY_ANSWERS; answer++)
-        text_left(12, 103 + 12 * (answer - 1), difficulty_answer_text(answer));
+        text_left(a.left + DIALOG_TEXT_INSET_X, a.top + DIALOG_TEXT_INSET_Y + ANSWER_ROW_HEIGHT * (answer - 1),
+                  difficulty_answer_text(answer));
 }

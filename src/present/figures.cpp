@@ -15,6 +15,12 @@ void draw_standing(int obj, int px, int py)
     draw_object(obj, px - pic->w / 2, py - pic->h);
 }
 
+int defender_wall_y()
+{
+    double x = world.player_x;
+    return wall_y_at(x <= 0.0 ? 0 : x >= FIELD_W - 1 ? FIELD_W - 1 : static_cast<int>(x));
+}
+
 void draw_defender()
 {
     BITMAP* player = picture_of(OBJ_PLAYER);
@@ -24,9 +30,9 @@ void draw_defender()
 // The walking picture of a heading and frame, or -1 for values that have none.
 static int walking_picture(int heading, int frame)
 {
-    if (heading < 0 || heading >= HEADING_COUNT || frame < 0 || frame > 3)
+    if (heading < 0 || heading >= HEADING_COUNT || frame < 0 || frame >= FIGURE_FRAMES)
         return -1;
-    return OBJ_ENEMY_WALK + 4 * heading + frame;
+    return OBJ_ENEMY_WALK + FIGURE_FRAMES * heading + frame;
 }
 
 // Up to its knees in water: sunk, with its bottom rows cut off, and the ripple
@@ -59,7 +65,7 @@ void draw_enemy(int index)
     int pic = -1;
     switch (e.state) {
     case ENEMY_DYING:
-        if (e.frame >= 0 && e.frame <= 3)
+        if (e.frame >= 0 && e.frame < FIGURE_FRAMES)
             pic = OBJ_ENEMY_DYING + e.frame;
         break;
     case ENEMY_RISING:
@@ -98,7 +104,7 @@ void draw_inside_enemy(int index)
 
 void draw_walker()
 {
-    if (world.walker_frame < 0 || world.walker_frame > 3)
+    if (world.walker_frame < 0 || world.walker_frame >= FIGURE_FRAMES)
         return;
     int obj = (world.walker_hit ? OBJ_WALKER_HIT : OBJ_WALKER_WALK) + world.walker_frame;
     if (world.walker_dir == 0) {

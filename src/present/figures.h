@@ -6,6 +6,10 @@
 // centre on the pixel (px, py), as every figure of the field is placed.
 void draw_standing(int obj, int px, int py);
 
+// The wall-top row the defender stands on when drawn: its column is player_x
+// truncated toward zero.
+int defender_wall_y();
+
 // The defender on the wall row of its column, centred on it (the dialog and the frame).
 void draw_defender();
 

@@ -97,24 +97,20 @@ static void draw_backdrop()
     restore_scene(to_pixel(world.player_x) - player->w / 2, defender_wall_y() - player->h, player->w, player->h);
 }
 
-// The weapon icons along the top left, each with its ammunition centred under it.
-constexpr int ARROW_ICON_X = 0;
-constexpr int BOMB_ICON_X = 64;
-
 static void draw_hud()
 {
-    draw_object(world.weapon == WEAPON_ARROW ? OBJ_ARROW_ICON_LIT : OBJ_ARROW_ICON_DIM, ARROW_ICON_X, 0);
-    draw_object(world.weapon == WEAPON_BOMB ? OBJ_BOMB_ICON_LIT : OBJ_BOMB_ICON_DIM, BOMB_ICON_X, 0);
+    draw_object(world.weapon == WEAPON_ARROW ? OBJ_ARROW_ICON_LIT : OBJ_ARROW_ICON_DIM, ARROW_ICON_X, HUD_ICON_Y);
+    draw_object(world.weapon == WEAPON_BOMB ? OBJ_BOMB_ICON_LIT : OBJ_BOMB_ICON_DIM, BOMB_ICON_X, HUD_ICON_Y);
 
     char text[48];
     snprintf(text, sizeof text, "Score: %i", static_cast<int>(world.score));
-    hud_text(HUD_SCORE, TEXT_RIGHT, 310, 0, text);
+    hud_text(HUD_SCORE, TEXT_RIGHT, HUD_RIGHT, HUD_SCORE_Y, text);
     snprintf(text, sizeof text, "Doorstrength: %i", static_cast<int>(world.door_strength));
-    hud_text(HUD_DOOR, TEXT_RIGHT, 310, 12, text);
+    hud_text(HUD_DOOR, TEXT_RIGHT, HUD_RIGHT, HUD_DOOR_Y, text);
     snprintf(text, sizeof text, "%i", static_cast<int>(world.arrow_ammo));
-    hud_text(HUD_ARROWS, TEXT_CENTRE, ARROW_ICON_X + ICON_SIZE / 2, ICON_SIZE, text);
+    hud_text(HUD_ARROWS, TEXT_CENTRE, ARROW_ICON_X + ICON_SIZE / 2, HUD_AMMO_Y, text);
     snprintf(text, sizeof text, "%i", static_cast<int>(world.bomb_ammo));
-    hud_text(HUD_BOMBS, TEXT_CENTRE, BOMB_ICON_X + ICON_SIZE / 2, ICON_SIZE, text);
+    hud_text(HUD_BOMBS, TEXT_CENTRE, BOMB_ICON_X + ICON_SIZE / 2, HUD_AMMO_Y, text);
 }
 
 void compose_frame()
@@ -162,7 +158,7 @@ void compose_frame()
     draw_object(OBJ_POINTER, px - POINTER_FOCUS, py - POINTER_FOCUS);
 
     if (world.game_over)
-        text_centre(FIELD_W / 2, 120, "GAME OVER!");
+        text_centre(FIELD_W / 2, GAME_OVER_Y, "GAME OVER!");
 }
 
 void present_back_buffer()

@@ -1,6 +1,8 @@
 // Composing the picture of the game and showing it.
 #pragma once
 
+#include "layout/layout.h"
+
 // Makes what every frame is drawn from, once the resource file is bound: the sky
 // with the scene over it, the pictures as run-length sprites, room for the HUD's
 // texts. Start-up calls it; a frame composed after the resource file has changed
@@ -10,6 +12,19 @@ void release_drawing();
 
 // The sky with the scene over it, alone.
 void prepare_backdrop();
+
+// The HUD: the weapon icons along the top left (each drawn as its ICON_SIZE
+// square) with their ammunition centred under them, the score and the door's
+// strength right-aligned at the top right, one text row apart.
+constexpr int HUD_ICON_Y = 0;
+constexpr int ARROW_ICON_X = 0;
+constexpr int BOMB_ICON_X = 64;
+constexpr int HUD_AMMO_Y = HUD_ICON_Y + ICON_SIZE;
+constexpr int HUD_RIGHT = 310;
+constexpr int HUD_SCORE_Y = 0;
+constexpr int HUD_DOOR_Y = 12;
+// "GAME OVER!" is centred on the field's middle column, from this row down.
+constexpr int GAME_OVER_Y = 120;
 
 // Composes the whole frame into the back buffer.
 void compose_frame();

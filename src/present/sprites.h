@@ -3,10 +3,17 @@
 // pixel by pixel, and puts down the same pixels as a masked blit of the picture.
 #pragma once
 
+struct BITMAP;
+
 // Makes the sprites of world.data; a drawing call made after the resource file
 // has changed makes them again by itself.
 void prepare_sprites();
 void release_sprites();
+
+// A picture object through the handle start-up bound for it, where it bound one
+// (the cloud, the icons, the defender, the doorway, the arch, the bomb), and
+// looked up at the moment of use otherwise.
+BITMAP* picture_of(int index);
 
 // Draws picture object `obj` with its top-left corner at (x, y) into the back
 // buffer, whole, as masked_blit(picture, back_buffer, 0, 0, x, y, w, h) would. The

@@ -47,7 +47,7 @@ void spawn_enemy()
     // wading flag stay as they were: the first walking step and a blast set them.
     Enemy& e = world.enemies[world.enemy_next];
     e.state = ENEMY_WALKING;
-    e.frame = rand() % 4;
+    e.frame = rand() % FIGURE_FRAMES;
     e.anim_timer = WALK_FRAME_TIME;
     e.lift = 0.0;
     e.x = x;
@@ -107,31 +107,20 @@ static void walk(Enemy& e)
     double speed = ground_speed(code);
     e.dir = heading;
 
-    // A heading outside 0..7 is not a direction: the attacker stands (water still carries it).
-    switch (heading) {
-    case HEADING_EAST: case HEADING_SOUTHEAST: case HEADING_NORTHEAST:
-        e.x += speed;
-        break;
-    case HEADING_SOUTHWEST: case HEADING_WEST: case HEADING_NORTHWEST:
-        e.x -= speed;
-        break;
-    default:
-        break;
-    }
+    // A heading outside 0..7 is not a direction: the attacker stands (water still
+    // carries it). An axis the heading does not move along is left untouched, not
+    // added 0 to, so a position stays the very same number.
+    bool known = heading >= 0 && heading < HEADING_COUNT;
+    int dx = known ? HEADING_DX[heading] : 0;
+    int dy = known ? HEADING_DY[heading] : 0;
+    if (dx != 0)
+        e.x += dx * speed;
     if (code == GROUND_WATER) {
         e.wading = true;
         e.x += WATER_DRIFT;
     }
-    switch (heading) {
-    case HEADING_SOUTHEAST: case HEADING_SOUTH: case HEADING_SOUTHWEST:
-        e.y += speed;
-        break;
-    case HEADING_NORTHWEST: case HEADING_NORTH: case HEADING_NORTHEAST:
-        e.y -= speed;
-        break;
-    default:
-        break;
-    }
+    if (dy != 0)
+        e.y += dy * speed;
 
     // Inside the castle the door test still applies: an attacker in the doorway ends
     // the tick "at the door" and walks on in the next one, the door being broken.
@@ -151,12 +140,12 @@ void update_enemy(int index)
     const int s = e.state;
     if (e.anim_timer > 0) {
         e.anim_timer--;
-    } else if (s == ENEMY_DYING && e.frame == 3) {
+    } else if (s == ENEMY_DYING && e.frame == FIGURE_FRAMES - 1) {
         e.state = ENEMY_FREE;
         world.score += KILL_POINTS * world.score_factor;
         return;
     } else {
-        e.frame = (e.frame + 1) % 4;
+        e.frame = (e.frame + 1) % FIGURE_FRAMES;
         e.anim_timer = s == ENEMY_DYING ? DYING_FRAME_TIME : WALK_FRAME_TIME;
     }
 

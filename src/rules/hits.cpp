@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "present/sound.h"
 #include "rules/enemies.h"
 #include "rules/walker.h"
 #include "rules/world.h"
+#include "sound/sound.h"
 
 constexpr double KILL_RADIUS = 32.0;
 constexpr double KNOCK_RADIUS = 42.0;
@@ -55,6 +55,9 @@ static void hit_walker()
 // every scan is a plain run through memory. Kept as many as a whole block of
 // scanning, the entries past the last attacker reach nothing.
 constexpr int SCAN_BLOCK = 8;
+// The last block is filled up to its end with taken-out entries: it must end
+// inside the arrays.
+static_assert(ENEMY_POOL % SCAN_BLOCK == 0, "the pool divides into whole blocks");
 struct Targets {
     int count;
     int slot[ENEMY_POOL];

@@ -1,8 +1,8 @@
 #include "rules/player.h"
 
-#include "present/sound.h"
 #include "rules/shots.h"
 #include "rules/world.h"
+#include "sound/sound.h"
 
 constexpr int WEAPON_SWITCH_TIME = 10;
 // From a wall top in row 0 the aim zone would reach down to row 267 and 155 pixels to

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "present/sound.h"
 #include "rules/world.h"
+#include "sound/sound.h"
 
 constexpr double ARROW_SPEED = 2.0;
 constexpr double BOMB_SPEED = 0.6;

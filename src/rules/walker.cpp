@@ -29,10 +29,10 @@ void update_walker()
         if (hit)
             return;
     } else if (!hit) {
-        world.walker_frame = (world.walker_frame + 1) % 4;
+        world.walker_frame = (world.walker_frame + 1) % FIGURE_FRAMES;
         world.walker_timer = WALKER_FRAME_TIME;
-    } else if (world.walker_frame != 3) {
-        world.walker_frame = (world.walker_frame + 1) % 4;
+    } else if (world.walker_frame != FIGURE_FRAMES - 1) {
+        world.walker_frame = (world.walker_frame + 1) % FIGURE_FRAMES;
         world.walker_timer = WALKER_HIT_FRAME_TIME;
         return;
     } else {

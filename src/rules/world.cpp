@@ -29,30 +29,6 @@ BITMAP* obj_bitmap(int index)
     return static_cast<BITMAP*>(world.data[index].dat);
 }
 
-BITMAP* picture_of(int index)
-{
-    switch (index) {
-    case OBJ_CLOUD: return world.cloud_pic;
-    case OBJ_ARROW_ICON_DIM: return world.arrow_icon_dim;
-    case OBJ_ARROW_ICON_LIT: return world.arrow_icon_lit;
-    case OBJ_BOMB_ICON_DIM: return world.bomb_icon_dim;
-    case OBJ_BOMB_ICON_LIT: return world.bomb_icon_lit;
-    case OBJ_PLAYER: return world.player_pic;
-    case OBJ_DOORWAY: return world.doorway_pic;
-    case OBJ_DOOR_ARCH: return world.door_arch_pic;
-    case OBJ_BOMB: return world.bomb_pic;
-    default: return obj_bitmap(index);
-    }
-}
-
-int object_index(const void* dat)
-{
-    for (int i = 0; world.data && world.data[i].type != DAT_END; i++)
-        if (world.data[i].dat == dat)
-            return i;
-    return -1;
-}
-
 void bind_resources()
 {
     world.route_map = obj_bitmap(OBJ_ROUTE_MAP);
@@ -81,10 +57,44 @@ int wall_y_at(int column)
     return world.wall_y[MID(0, column, FIELD_W - 1)];
 }
 
-int defender_wall_y()
+void scan_wall()
 {
-    double x = world.player_x;
-    return wall_y_at(x <= 0.0 ? 0 : x >= FIELD_W - 1 ? FIELD_W - 1 : static_cast<int>(x));
+    bool found = false;
+    bool ended = false;
+    for (int k = 0; k < FIELD_W; k++) {
+        world.wall_y[k] = -1;
+        if (ended)
+            continue;
+        for (int r = 0; r <= WALL_SCAN_LAST_ROW; r++) {
+            if (getpixel(world.ground_map, k, r) == GROUND_WALL_TOP) {
+                world.wall_y[k] = r;
+                if (!found) {
+                    world.wall_min_x = k;
+                    found = true;
+                }
+                break;
+            }
+        }
+        if (world.wall_y[k] == -1 && found) {
+            world.wall_max_x = k - 1;
+            ended = true;
+        }
+    }
+    if (found && !ended)
+        world.wall_max_x = FIELD_W - 1;
+}
+
+void empty_pools()
+{
+    for (Enemy& e : world.enemies)
+        e.state = ENEMY_FREE;
+    world.enemy_next = 0;
+    for (Shot& s : world.shots)
+        s.state = SHOT_FREE;
+    world.shot_next = 0;
+    for (Explosion& x : world.explosions)
+        x.state = EXPLOSION_FREE;
+    world.explosion_next = 0;
 }
 
 int to_pixel(double v)

@@ -155,20 +155,15 @@ void bind_resources();
 // so a position set by hand can never index outside the row.
 int wall_y_at(int column);
 
-// The wall-top row the defender stands on when drawn: its column is player_x
-// truncated toward zero.
-int defender_wall_y();
+// The row of the wall top in every column, and the wall's two ends, read from the
+// ground map.
+void scan_wall();
+
+// Empties the three pools and their ring indices, as the game does when play starts.
+void empty_pools();
 
 // Object i of the resource file, looked up at the moment of use.
 BITMAP* obj_bitmap(int index);
-
-// A picture object through the handle start-up bound for it, where it bound one
-// (the cloud, the icons, the defender, the doorway, the arch, the bomb), and
-// looked up at the moment of use otherwise.
-BITMAP* picture_of(int index);
-
-// The index of the object whose data this is, or -1.
-int object_index(const void* dat);
 
 // Fixed point (16.16, rounded, saturating) then an arithmetic shift: the floor.
 int to_pixel(double v);

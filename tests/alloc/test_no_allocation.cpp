@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 #include "alloc_count.h"
-#include "frame/loop.h"
-#include "frame/startup.h"
 #include "present/frame.h"
-#include "present/sound.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
+#include "sound/sound.h"
 #include "support.h"
 
 namespace {

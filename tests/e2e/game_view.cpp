@@ -1,8 +1,8 @@
 #include "e2e/game_view.h"
 
-#include "frame/startup.h"
 #include "present/dialog.h"
 #include "present/text.h"
+#include "program/startup.h"
 #include "support.h"
 
 namespace {

@@ -102,9 +102,9 @@ TEST(Frame, IconsFollowTheSelectedWeapon)
         world.weapon = c.weapon;
         world.input.mouse_y = 200;   // keep the pointer off the icons
         compose_frame();
-        // The ammunition counts are written below the icons, from row 32 on.
-        auto [am, ao] = shown(world.*c.arrow, 0, 0, 32, 32);
-        auto [bm, bo] = shown(world.*c.bomb, 64, 0, 32, 32);
+        // The ammunition counts are written below the icons, from HUD_AMMO_Y on.
+        auto [am, ao] = shown(world.*c.arrow, ARROW_ICON_X, HUD_ICON_Y, ICON_SIZE, ICON_SIZE);
+        auto [bm, bo] = shown(world.*c.bomb, BOMB_ICON_X, HUD_ICON_Y, ICON_SIZE, ICON_SIZE);
         EXPECT_GT(ao, 0);
         EXPECT_GT(bo, 0);
         EXPECT_EQ(am, ao) << "weapon " << c.weapon;
@@ -131,7 +131,7 @@ TEST(Frame, PointerAtTheAimedPixelAndGameOverOnTop)
     auto [m2, o2] = shown(pointer, 160 - 13, 124 - 13, pointer->w, pointer->h);
     EXPECT_LT(m2, o2);
     int text_pixels = 0;
-    for (int y = 120; y < 132; y++)
+    for (int y = GAME_OVER_Y; y < GAME_OVER_Y + 12; y++)
         for (int x = 120; x < 200; x++) {
             int c = getpixel(world.back_buffer, x, y);
             text_pixels += c == COLOR_DARK || c == COLOR_LIGHT;
@@ -148,11 +148,11 @@ TEST(Frame, HudTextsAndAimZone)
     world.score = 7;
     compose_frame();
     std::vector<int> b = snapshot(world.back_buffer);
-    // The score changes only the top right, right-aligned at 310.
+    // The score changes only the top right, right-aligned at HUD_RIGHT.
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++)
             if (a[y * 320 + x] != b[y * 320 + x]) {
-                ASSERT_TRUE(y < 13 && x > 200 && x <= 311) << x << "," << y;
+                ASSERT_TRUE(y < HUD_SCORE_Y + 13 && x > 200 && x <= HUD_RIGHT + 1) << x << "," << y;
             }
     EXPECT_NE(a, b);
     // The aim-zone frame: two sides from row 129 and the bottom, about column 160.

@@ -8,14 +8,15 @@
 #include <functional>
 #include <string>
 
-#include "frame/loop.h"
-#include "frame/startup.h"
 #include "present/dialog.h"
+#include "present/figures.h"
 #include "present/frame.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
-#include "rules/world.h"
 #include "rules/rules_fixture.h"
+#include "rules/world.h"
 
 namespace {
 

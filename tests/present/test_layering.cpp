@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "datafile.h"
-#include "frame/loop.h"
-#include "frame/startup.h"
 #include "present/frame.h"
 #include "present/text.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "rules/player.h"
 #include "rules/rules_fixture.h"
 
@@ -31,6 +31,21 @@ enum Colour {
 constexpr int GLYPH_W = 5;
 constexpr int WIDE_GLYPH_W = 30;
 constexpr int FACE_H = 7;
+
+// The files: the face and outline glyphs' widths, and the weapon icons' size.
+// Icons larger than their block: only its top-left square is drawn.
+struct Variant {
+    int face_w, outline_w;
+    int icon_w, icon_h;
+};
+enum { ORDINARY, WIDE_GLYPHS, TALL_ICONS, WIDER_OUTLINE, WIDER_FACE, VARIANTS };
+constexpr Variant variants[VARIANTS] = {
+    {GLYPH_W, GLYPH_W, ICON_SIZE + 8, ICON_SIZE + 8},
+    {WIDE_GLYPH_W, WIDE_GLYPH_W, ICON_SIZE + 8, ICON_SIZE + 8},
+    {GLYPH_W, GLYPH_W, ICON_SIZE - 12, ICON_SIZE + 8},   // narrower than the block, and taller
+    {GLYPH_W, GLYPH_W + 2, ICON_SIZE + 8, ICON_SIZE + 8},
+    {GLYPH_W + 2, GLYPH_W, ICON_SIZE + 8, ICON_SIZE + 8},
+};
 
 constexpr int WALL_ROW = 56;   // the wall top; the scene's parapet is rows 50 to 60
 // With the defender at 250 on that wall, the aim frame's left side is this column.
@@ -52,7 +67,7 @@ Font block_font(int w, int h)
     return f;
 }
 
-std::vector<uint8_t> fixture_bytes(int glyph_w)
+std::vector<uint8_t> fixture_bytes(const Variant& v)
 {
     std::vector<DataObject> objs(OBJ_COUNT);
     for (int i = 0; i < OBJ_COUNT; i++)
@@ -85,14 +100,12 @@ std::vector<uint8_t> fixture_bytes(int glyph_w)
     objs[OBJ_DOOR_ARCH] = bitmap_object("ARCH", flat(30, 10, ARCH));
     objs[OBJ_BOMB] = bitmap_object("BOMB", flat(6, 6, BOMB));
     objs[OBJ_POINTER] = bitmap_object("POINTER", flat(2 * POINTER_FOCUS + 1, 2 * POINTER_FOCUS + 1, POINTER));
-    // Icons larger than their block: only its top-left square is drawn.
-    const int icon = ICON_SIZE + 8;
-    objs[OBJ_ARROW_ICON_DIM] = bitmap_object("ARROW_DIM", flat(icon, icon, ARROW_DIM));
-    objs[OBJ_ARROW_ICON_LIT] = bitmap_object("ARROW_LIT", flat(icon, icon, ARROW_LIT));
-    objs[OBJ_BOMB_ICON_DIM] = bitmap_object("BOMB_DIM", flat(icon, icon, BOMB_DIM));
-    objs[OBJ_BOMB_ICON_LIT] = bitmap_object("BOMB_LIT", flat(icon, icon, BOMB_LIT));
-    objs[OBJ_TEXT_FONT] = font_object("TEXT", block_font(glyph_w, FACE_H));
-    objs[OBJ_OUTLINE_FONT] = font_object("OUTLINE", block_font(glyph_w, FACE_H + 1));
+    objs[OBJ_ARROW_ICON_DIM] = bitmap_object("ARROW_DIM", flat(v.icon_w, v.icon_h, ARROW_DIM));
+    objs[OBJ_ARROW_ICON_LIT] = bitmap_object("ARROW_LIT", flat(v.icon_w, v.icon_h, ARROW_LIT));
+    objs[OBJ_BOMB_ICON_DIM] = bitmap_object("BOMB_DIM", flat(v.icon_w, v.icon_h, BOMB_DIM));
+    objs[OBJ_BOMB_ICON_LIT] = bitmap_object("BOMB_LIT", flat(v.icon_w, v.icon_h, BOMB_LIT));
+    objs[OBJ_TEXT_FONT] = font_object("TEXT", block_font(v.face_w, FACE_H));
+    objs[OBJ_OUTLINE_FONT] = font_object("OUTLINE", block_font(v.outline_w, FACE_H + 1));
     objs[OBJ_MUSIC] = midi_object("MUSIC", music);
     for (int obj : {OBJ_BLAST_SOUND, OBJ_BOMB_SOUND, OBJ_ARROW_SOUND, OBJ_DEATH_SOUND, OBJ_WALKER_SOUND})
         objs[obj] = sample_object("SOUND", sound);
@@ -107,19 +120,19 @@ std::vector<uint8_t> fixture_bytes(int glyph_w)
     return datafile_bytes(objs);
 }
 
-DATAFILE* fixtures[2] = {nullptr, nullptr};   // ordinary glyphs, wide glyphs
+DATAFILE* fixtures[VARIANTS] = {};
 
 // A fresh World on the fixture: the wall scanned, the pools empty, the walker and the
 // cloud out of sight, the pointer parked where nothing else is drawn.
-void on_fixture(bool wide_glyphs = false)
+void on_fixture(int variant = ORDINARY)
 {
     fresh_world();
-    DATAFILE*& fixture = fixtures[wide_glyphs];
+    DATAFILE*& fixture = fixtures[variant];
     if (!fixture) {
         ScratchDir scratch("kelm-layers");
         ASSERT_TRUE(scratch.made());
         std::string path = scratch.path("layers.dat");
-        ASSERT_TRUE(write_file(path.c_str(), fixture_bytes(wide_glyphs ? WIDE_GLYPH_W : GLYPH_W)));
+        ASSERT_TRUE(write_file(path.c_str(), fixture_bytes(variants[variant])));
         fixture = load_datafile(path.c_str());
         ASSERT_NE(fixture, nullptr);
     }
@@ -159,6 +172,24 @@ void blast(int slot, double x, double y)
 {
     world.explosions[slot] = {x, y, 20, 1, EXPLOSION_ACTIVE};
 }
+
+// The texts of the HUD: what sets each, the words, and where it stands (its row,
+// and its anchor as the left end, the middle or the right end).
+struct HudCase {
+    const char* name;
+    void (*set)();
+    const char* text;
+    TextAlign align;
+    int x, y;
+    bool alone_when_wide;   // the two ammunition counts run into each other then
+};
+const HudCase hud_cases[] = {
+    {"score", [] { world.score = 12345; }, "Score: 12345", TEXT_RIGHT, 310, 0, true},
+    {"door", [] { world.door_strength = 77; }, "Doorstrength: 77", TEXT_RIGHT, 310, 12, true},
+    {"arrows", [] { world.arrow_ammo = 8192; }, "8192", TEXT_CENTRE, 16, 32, false},
+    {"bombs", [] { world.bomb_ammo = 5; }, "5", TEXT_CENTRE, 80, 32, false},
+    {"game over", [] { world.game_over = true; }, "GAME OVER!", TEXT_CENTRE, 160, 120, true},
+};
 
 }  // namespace
 
@@ -263,34 +294,18 @@ TEST(Layering, EachPairIsDrawnInFrameOrder)
     off_fixture();
 }
 
-// Each text of the HUD: where it stands (its row, and its anchor as the left end,
-// the middle or the right end), the face in the light colour and the outline,
+// Each text of the HUD: where it stands, the face in the light colour and the outline,
 // drawn first, showing as the dark row under it. With glyphs too wide for the
 // field, the texts run off its edges and stand the same.
 TEST(Layering, EachHudTextStandsWhereItShouldInBothColours)
 {
-    struct Case {
-        const char* name;
-        std::function<void()> set;
-        const char* text;
-        TextAlign align;
-        int x, y;
-        bool alone_when_wide;   // the two ammunition counts run into each other then
-    };
-    const Case cases[] = {
-        {"score", [] { world.score = 12345; }, "Score: 12345", TEXT_RIGHT, 310, 0, true},
-        {"door", [] { world.door_strength = 77; }, "Doorstrength: 77", TEXT_RIGHT, 310, 12, true},
-        {"arrows", [] { world.arrow_ammo = 8192; }, "8192", TEXT_CENTRE, 16, 32, false},
-        {"bombs", [] { world.bomb_ammo = 5; }, "5", TEXT_CENTRE, 80, 32, false},
-        {"game over", [] { world.game_over = true; }, "GAME OVER!", TEXT_CENTRE, 160, 120, true},
-    };
     for (bool wide : {false, true}) {
         const int glyph_w = wide ? WIDE_GLYPH_W : GLYPH_W;
-        for (const Case& c : cases) {
+        for (const HudCase& c : hud_cases) {
             if (wide && !c.alone_when_wide)
                 continue;
             SCOPED_TRACE(std::string(c.name) + (wide ? ", wide glyphs" : ""));
-            on_fixture(wide);
+            on_fixture(wide ? WIDE_GLYPHS : ORDINARY);
             c.set();
             compose_frame();
             int len = glyph_w * int(std::string(c.text).size());
@@ -309,6 +324,79 @@ TEST(Layering, EachHudTextStandsWhereItShouldInBothColours)
                     }
                 }
         }
+    }
+    off_fixture();
+}
+
+// With a face font and an outline font of different widths, each pass of a HUD
+// text stands by its own font's length from the anchor: the face light over the
+// outline, the outline dark wherever it reaches past the face.
+TEST(Layering, HudTextPassesStandApartWhenTheFontsDifferInWidth)
+{
+    for (int variant : {WIDER_OUTLINE, WIDER_FACE}) {
+        const Variant& v = variants[variant];
+        for (const HudCase& c : hud_cases) {
+            SCOPED_TRACE(std::string(c.name) + (variant == WIDER_OUTLINE ? ", wider outline" : ", wider face"));
+            on_fixture(variant);
+            c.set();
+            compose_frame();
+            auto left_of = [&](int len) {
+                return c.align == TEXT_RIGHT ? c.x - len : c.align == TEXT_CENTRE ? c.x - len / 2 : c.x;
+            };
+            const int chars = int(std::string(c.text).size());
+            const int face_left = left_of(v.face_w * chars), face_right = face_left + v.face_w * chars - 1;
+            const int outline_left = left_of(v.outline_w * chars);
+            const int outline_right = outline_left + v.outline_w * chars - 1;
+            for (int y = c.y; y <= c.y + FACE_H; y++)
+                for (int x = MIN(face_left, outline_left) - 1; x <= MAX(face_right, outline_right) + 1; x++) {
+                    bool face = y < c.y + FACE_H && x >= face_left && x <= face_right;
+                    bool outline = x >= outline_left && x <= outline_right;
+                    int got = getpixel(world.back_buffer, x, y);
+                    if (face)
+                        ASSERT_EQ(got, COLOR_LIGHT) << "face at " << x << "," << y;
+                    else if (outline)
+                        ASSERT_EQ(got, COLOR_DARK) << "outline at " << x << "," << y;
+                    else
+                        ASSERT_TRUE(got != COLOR_LIGHT && got != COLOR_DARK) << "beside the text at " << x << "," << y;
+                }
+        }
+    }
+    off_fixture();
+}
+
+// Icons narrower and taller than their block: each drawn to its own width and
+// cut at the block's height, whichever weapon is lit.
+TEST(Layering, IconsTallerThanWideAreCutToTheBlocksHeight)
+{
+    const Variant& v = variants[TALL_ICONS];
+    struct Case {
+        const char* name;
+        int weapon;
+        int x, y;
+        int colour;
+    } cases[] = {
+        {"the lit arrow icon's bottom right", WEAPON_ARROW, ARROW_ICON_X + v.icon_w - 1, HUD_ICON_Y + ICON_SIZE - 1,
+         ARROW_LIT},
+        {"sky past the lit arrow icon's width", WEAPON_ARROW, ARROW_ICON_X + v.icon_w, HUD_ICON_Y + 5, COLOR_SKY},
+        {"the dim bomb icon's bottom right", WEAPON_ARROW, BOMB_ICON_X + v.icon_w - 1, HUD_ICON_Y + ICON_SIZE - 1,
+         BOMB_DIM},
+        {"sky under the dim bomb icon's block", WEAPON_ARROW, BOMB_ICON_X + 1, HUD_ICON_Y + ICON_SIZE + 1,
+         COLOR_SKY},
+        {"the dim arrow icon's bottom right", WEAPON_BOMB, ARROW_ICON_X + v.icon_w - 1, HUD_ICON_Y + ICON_SIZE - 1,
+         ARROW_DIM},
+        {"sky under the dim arrow icon's block", WEAPON_BOMB, ARROW_ICON_X + 1, HUD_ICON_Y + ICON_SIZE + 1,
+         COLOR_SKY},
+        {"the lit bomb icon's bottom right", WEAPON_BOMB, BOMB_ICON_X + v.icon_w - 1, HUD_ICON_Y + ICON_SIZE - 1,
+         BOMB_LIT},
+        {"sky past the lit bomb icon's width", WEAPON_BOMB, BOMB_ICON_X + v.icon_w, HUD_ICON_Y + 5, COLOR_SKY},
+        {"sky under the lit bomb icon's block", WEAPON_BOMB, BOMB_ICON_X + 1, HUD_ICON_Y + ICON_SIZE + 1, COLOR_SKY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        on_fixture(TALL_ICONS);
+        world.weapon = c.weapon;
+        compose_frame();
+        EXPECT_EQ(getpixel(world.back_buffer, c.x, c.y), c.colour) << "at " << c.x << "," << c.y;
     }
     off_fixture();
 }

@@ -1,7 +1,7 @@
 #include "rules_fixture.h"
 
-#include "present/sound.h"
 #include "rules/player.h"
+#include "sound/sound.h"
 
 Input scripted_input = {};
 int f12_waits = 0;
@@ -41,19 +41,6 @@ Enemy& put_enemy(int slot, double x, double y, int state)
     e.state = state;
     e.anim_timer = 20;
     return e;
-}
-
-void empty_pools()
-{
-    for (Enemy& e : world.enemies)
-        e.state = ENEMY_FREE;
-    for (Shot& s : world.shots)
-        s.state = SHOT_FREE;
-    for (Explosion& x : world.explosions)
-        x.state = EXPLOSION_FREE;
-    world.enemy_next = 0;
-    world.shot_next = 0;
-    world.explosion_next = 0;
 }
 
 void RulesTest::fresh()

@@ -34,9 +34,6 @@ protected:
     KeptSeams kept;
 };
 
-// Empties the three pools and their ring indices, as the game does when play starts.
-void empty_pools();
-
 // True when the back buffer holds exactly what the 320x240 `expected` holds.
 bool buffer_equals(BITMAP* expected);
 

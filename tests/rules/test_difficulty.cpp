@@ -14,6 +14,10 @@ TEST(Difficulty, TheHighestHeldNumberAnswers)
         {{GK_ESC, GK_SPACE}, 0},
     };
     for (const Case& c : cases) {
+        testing::Message held;
+        for (GameKey k : c.held)
+            held << " " << int(k);
+        SCOPED_TRACE(testing::Message() << "keys held:" << held);
         Input in = {};
         for (GameKey k : c.held)
             in.held[k] = true;
@@ -34,6 +38,7 @@ TEST(Difficulty, EachAnswerWritesItsRowAndNothingElse)
         {1, 0.25, 0.5, 150, 15, 30, 4096, 8192, 512},
     };
     for (int answer = 1; answer <= 4; answer++) {
+        SCOPED_TRACE(testing::Message() << "answer " << answer);
         fresh_world();
         world.arrow_cooldown = 7;
         world.bomb_cooldown = 9;

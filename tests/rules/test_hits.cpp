@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "present/sound.h"
 #include "rules/hits.h"
 #include "rules_fixture.h"
+#include "sound/sound.h"
 
 using HitsTest = RulesTest;
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "present/sound.h"
 #include "rules/hits.h"
 #include "rules_fixture.h"
+#include "sound/sound.h"
 
 namespace {
 

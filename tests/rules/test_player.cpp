@@ -3,10 +3,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "frame/loop.h"
-#include "present/sound.h"
+#include "program/loop.h"
 #include "rules/player.h"
 #include "rules_fixture.h"
+#include "sound/sound.h"
 
 using PlayerTest = RulesTest;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-// Every script starts the same: the easiest row, and no attacker spawned on its own.
+// Every script starts the same: the hardest row (answer 1), and no attacker spawned on its own.
 const char* const start = "answer 1\nset spawn_countdown 100000\n";
 
 using Json = nlohmann::json;

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <string>
 
-#include "present/sound.h"
 #include "rules/shots.h"
 #include "rules_fixture.h"
+#include "sound/sound.h"
 
 using ShotsTest = RulesTest;
 

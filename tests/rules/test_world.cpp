@@ -1,6 +1,7 @@
 // The World's shared conversions: pixels from positions, rectangles, wall rows.
 #include <gtest/gtest.h>
 
+#include "present/figures.h"
 #include "support.h"
 
 TEST(World, ToPixelFloorsThroughFixedPoint)

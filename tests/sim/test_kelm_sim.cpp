@@ -1,7 +1,10 @@
 // kelm-sim: the script language, the dump, and its refusals.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "sim_support.h"
 
@@ -99,4 +102,80 @@ TEST(KelmSim, WithoutSoundNothingIsPlayed)
     EXPECT_EQ(d["cues"], nlohmann::json::array());
     EXPECT_EQ(d["tick"], 10);
     EXPECT_EQ(d["spawn_interval"], 150);
+}
+
+// The fields of `struct NAME { ... };` as rules/world.h declares them, one per
+// line: the name before its initializer, array bounds or semicolon. A line that
+// declares something else fails the test, so no field goes unread.
+static std::vector<std::string> declared_fields(const std::string& name)
+{
+    std::ifstream in(KELM_SOURCE_DIR "/src/rules/world.h");
+    std::vector<std::string> fields;
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "struct " + name + " {") {
+            inside = true;
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (line == "};")
+            break;
+        std::string code = line.substr(0, line.find("//"));
+        if (code.find_first_not_of(" ") == std::string::npos)
+            continue;
+        // Type and name, then "=", "{", "[" or ";": the name is the last word before.
+        std::string head = code.substr(0, code.find_first_of("={[;"));
+        size_t end = head.find_last_not_of(" ");
+        size_t start = head.find_last_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_0123456789", end);
+        bool one_field = code.find(';') != std::string::npos && head.find_first_of(",(") == std::string::npos &&
+                         end != std::string::npos && start != std::string::npos && start < end;
+        if (!one_field) {
+            ADD_FAILURE() << "not read as one field of " << name << ": " << line;
+            continue;
+        }
+        fields.push_back(head.substr(start + 1, end - start));
+    }
+    return fields;
+}
+
+// kelm-sim names the World's fields and those of the pools' records in lists of
+// its own; a field added to a record must be added to the dump too, or named
+// below as one the dump leaves out.
+TEST(KelmSim, TheDumpHoldsEveryFieldOfTheRecords)
+{
+    SimRun run = run_sim("enemy 0 x=1\nshot 0 x=1\nexplosion 0 x=1\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json dump = dump_at(run.out, 0);
+    // The wall rows, this tick's devices and the handles into the resource file.
+    const std::set<std::string> left_out = {
+        "wall_y", "input", "data", "back_buffer", "route_map", "ground_map", "cloud_pic", "arrow_icon_dim",
+        "arrow_icon_lit", "bomb_icon_dim", "bomb_icon_lit", "player_pic", "doorway_pic", "door_arch_pic",
+        "bomb_pic", "text_font", "outline_font", "music", "arrow_sound", "bomb_sound", "blast_sound",
+        "death_sound", "walker_sound",
+    };
+    struct Record {
+        const char* name;
+        nlohmann::json dumped;        // an object holding every field kelm-sim dumps
+        std::set<std::string> extra;  // what the dump adds of its own
+    } records[] = {
+        {"World", dump, {"tick", "cues"}},
+        {"Enemy", slot_of(dump, "enemies", 0), {"slot"}},
+        {"Shot", slot_of(dump, "shots", 0), {"slot"}},
+        {"Explosion", slot_of(dump, "explosions", 0), {"slot"}},
+    };
+    for (const Record& r : records) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> declared = declared_fields(r.name);
+        ASSERT_TRUE(r.dumped.is_object());
+        std::set<std::string> seen;
+        for (const std::string& f : declared) {
+            seen.insert(f);
+            EXPECT_NE(r.dumped.contains(f), left_out.count(f) == 1) << f << " is neither dumped nor left out";
+        }
+        for (const auto& item : r.dumped.items())
+            EXPECT_TRUE(seen.count(item.key()) == 1 || r.extra.count(item.key()) == 1)
+                << item.key() << " is dumped but not declared";
+    }
 }

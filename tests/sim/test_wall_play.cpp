@@ -28,7 +28,7 @@ int aim_bottom_from(int row)
 
 TEST(WallPlay, TheAimFrameFollowsTheStretchesAsTheDefenderWalksTheWall)
 {
-    std::string script = standing_at(WALL_LEFT) + "key RIGHT 1\n";
+    std::string script = standing_at(WALK_LEFT) + "key RIGHT 1\n";
     for (int i = 0; i < 150; i++)
         script += "tick 10\ndump\n";
     SimRun run = run_sim(script);
@@ -49,18 +49,19 @@ TEST(WallPlay, TheAimFrameFollowsTheStretchesAsTheDefenderWalksTheWall)
         last = bottom;
         x = d["player_x"];
     }
-    EXPECT_EQ(x, WALL_RIGHT) << "the walk ends at the wall's east end";
+    EXPECT_EQ(x, WALK_RIGHT) << "the walk ends at the wall's east end";
     const std::vector<int> expected = {aim_bottom_from(WEST_CURTAIN_ROW), aim_bottom_from(TOWER_ROW),
-                                       aim_bottom_from(GALLERY_ROW), aim_bottom_from(TOWER_ROW),
+                                       aim_bottom_from(GALLERY_ROW), aim_bottom_from(EAST_TOWER_ROW),
                                        aim_bottom_from(EAST_CURTAIN_ROW)};
     EXPECT_EQ(rests, expected);
-    EXPECT_GE(aim_bottom_from(TOWER_ROW), 239) << "from the towers the frame reaches the bottom of the field";
+    EXPECT_GE(aim_bottom_from(TOWER_ROW), 224) << "from the west tower the frame reaches the walker's feet";
 }
 
 // The walker's feet are on row 224 and his arrow box 16 rows tall; he walks a quarter
 // pixel a tick, and the arrow takes about a hundred ticks to come down to him from a
-// tower, so he is set off 25 pixels short of the point aimed at.
-TEST(WallPlay, AnArrowFromATowerHitsTheWalkerAndFromTheCurtainNoneIsFired)
+// tower, so he is set off 25 pixels short of the point aimed at. Only the high
+// tower's frame reaches down to him.
+TEST(WallPlay, AnArrowFromTheHighTowerHitsTheWalkerAndFromLowerStretchesNoneIsFired)
 {
     struct Case {
         const char* stretch;
@@ -70,7 +71,9 @@ TEST(WallPlay, AnArrowFromATowerHitsTheWalkerAndFromTheCurtainNoneIsFired)
     };
     const Case cases[] = {
         {"west tower, walker in the west", (STRETCHES[WEST_TOWER].left + STRETCHES[WEST_TOWER].right) / 2, 40, true},
-        {"east tower, walker in the east", (STRETCHES[EAST_TOWER].left + STRETCHES[EAST_TOWER].right) / 2, 280, true},
+        {"west tower, walker in the middle", (STRETCHES[WEST_TOWER].left + STRETCHES[WEST_TOWER].right) / 2, 200, true},
+        {"east tower, walker in the east", (STRETCHES[EAST_TOWER].left + STRETCHES[EAST_TOWER].right) / 2, 280, false},
+        {"gallery, walker below", 160, 160, false},
         {"west curtain", 90, 40, false},
         {"east curtain", 230, 280, false},
     };

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/loop.h"
-#include "frame/startup.h"
+#include "present/dialog.h"
 #include "present/frame.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
 #include "rules/world.h"
@@ -53,10 +54,12 @@ class Wall : public testing::Test {
 protected:
     std::vector<Column> columns;
     std::vector<Level> levels;
+    double start_x = 0.0;   // where a game starts the defender
 
     void SetUp() override
     {
         fresh_world();
+        start_x = world.player_x;
         scan_wall();
         for (int x = int(world.wall_min_x); x <= int(world.wall_max_x); x++) {
             world.player_x = x;
@@ -108,6 +111,14 @@ TEST_F(Wall, IsOneWalkOfStretchesAtClearlyDifferentHeights)
     const int apart = obj_bitmap(OBJ_PLAYER)->h / 3;
     for (auto r = std::next(rows.begin()); r != rows.end(); ++r)
         EXPECT_GE(*r - *std::prev(r), apart) << "rows " << *std::prev(r) << " and " << *r;
+    // Three of them at least far enough apart that the aim frame's change shows at once.
+    const int far_apart = 20;
+    bool three = false;
+    for (int a : rows)
+        for (int b : rows)
+            for (int c : rows)
+                three |= b - a >= far_apart && c - b >= far_apart;
+    EXPECT_TRUE(three) << "no three walk rows " << far_apart << " rows apart";
     // Together they span most of the rows the game looks for a wall in.
     EXPECT_GT(*rows.rbegin() - *rows.begin(), (WALL_SCAN_LAST_ROW + 1) / 2);
     // Every stretch keeps the defender's whole picture on the screen.
@@ -128,9 +139,9 @@ TEST_F(Wall, StepsAreNoTallerThanTheDefenderClimbs)
     EXPECT_GT(steps, 2 * 3) << "several stretches need stairs up and down";
 }
 
-// From a tower the defender reaches both bottom corners of the field and the bonus
-// walker wherever he is; from the lowest curtain he cannot reach the walker.
-TEST_F(Wall, FromTheHighestStretchTheAimReachesTheWalkerAndTheFarCorners)
+// From the high tower the defender reaches the bonus walker's whole box, down to
+// his feet, over most of the field; from the lowest stretch he cannot reach him.
+TEST_F(Wall, FromTheHighestStretchTheAimReachesTheWalker)
 {
     const int top = highest_row();
     std::vector<Column> high;
@@ -143,12 +154,11 @@ TEST_F(Wall, FromTheHighestStretchTheAimReachesTheWalkerAndTheFarCorners)
                 return true;
         return false;
     };
-    EXPECT_TRUE(reached(0, FIELD_H - 1, 0, FIELD_H - 1)) << "the bottom left corner";
-    EXPECT_TRUE(reached(FIELD_W - 1, FIELD_H - 1, FIELD_W - 1, FIELD_H - 1)) << "the bottom right corner";
-    // The walker's whole box, wherever on the field it is.
-    for (int x = WALKER_BOX_HALF; x < FIELD_W - WALKER_BOX_HALF; x++)
+    // The walker's whole box, wherever he is in the west three quarters of the field.
+    for (int x = WALKER_BOX_HALF; x < FIELD_W * 3 / 4; x++)
         ASSERT_TRUE(reached(x - WALKER_BOX_HALF, WALKER_BOX_TOP, x + WALKER_BOX_HALF, WALKER_BOX_BOTTOM))
             << "the walker at " << x;
+    EXPECT_TRUE(reached(0, WALKER_BOX_BOTTOM, 0, WALKER_BOX_BOTTOM)) << "the field's west edge, on his row";
     // The lower stretches do not: height is what reaches him.
     const Level* lowest = &levels.front();
     for (const Level& l : levels)
@@ -168,9 +178,10 @@ TEST_F(Wall, FromEveryStretchTheAimReachesTheGroundBeforeTheGate)
     }
 }
 
-// The fast planks are the way between the two high towers: the defender walking from
-// one to the other is on them all the way.
-TEST_F(Wall, TheFastGalleryJoinsTheHighestStretches)
+// The fast planks are the way over the gate between the two towers: the defender
+// walking from one to the other is on them all the way, down to the gallery's own
+// level and up again.
+TEST_F(Wall, TheFastGalleryJoinsTheTowersOverTheGate)
 {
     int first = -1, last = -1;
     for (const Column& c : columns)
@@ -183,21 +194,32 @@ TEST_F(Wall, TheFastGalleryJoinsTheHighestStretches)
     ASSERT_GE(first, 0) << "no fast stretch";
     ASSERT_TRUE(first > columns.front().x && last < columns.back().x) << "the fast stretch lies within the walk";
     EXPECT_GE(last - first + 1, obj_bitmap(OBJ_PLAYER)->w) << "long enough to be worth walking to";
-    EXPECT_EQ(at(first - 1).row, highest_row());
-    EXPECT_EQ(at(last + 1).row, highest_row());
-    // Its own level lies lower than the towers but still reaches the walker.
+    const int door_middle = (DOOR_LEFT + DOOR_RIGHT) / 2;
+    EXPECT_TRUE(first <= door_middle && door_middle <= last) << "over the gate";
+    // Both ends step off onto a level stretch: the towers.
+    auto level_at = [&](int x) -> const Level* {
+        for (const Level& l : levels)
+            if (l.left <= x && x <= l.right)
+                return &l;
+        return nullptr;
+    };
+    const Level* west = level_at(first - 1);
+    const Level* east = level_at(last + 1);
+    ASSERT_TRUE(west && east) << "the fast stretch ends at " << first << " and " << last;
+    // Its own level lies lower than the towers at its ends.
     bool level = false;
     for (const Level& l : levels)
         if (l.left >= first && l.right <= last) {
             level = true;
-            EXPECT_GT(l.row, highest_row());
-            EXPECT_GE(at(l.left).aim_bottom, WALKER_BOX_BOTTOM);
+            EXPECT_GT(l.row, west->row) << name(l);
+            EXPECT_GT(l.row, east->row) << name(l);
         }
     EXPECT_TRUE(level) << "the gallery has a level of its own";
 }
 
-// The defender drawn where the game draws him, under the scene: his head and
-// shoulders show on every column of the walk, and his feet never do.
+// The defender drawn where the game draws him, under the scene: his head shows on
+// every column of the walk, nothing in front of it but a quarter at most (the
+// corner towers, a stair's parapet beside him), and his feet never do.
 TEST_F(Wall, TheDefenderShowsAboveTheParapetAndNeverBelowIt)
 {
     BITMAP* player = obj_bitmap(OBJ_PLAYER);
@@ -219,14 +241,40 @@ TEST_F(Wall, TheDefenderShowsAboveTheParapetAndNeverBelowIt)
                 if (y >= player->h - boots)
                     boots_shown += shown;
             }
-        EXPECT_GT(head_shown * 2, head) << "half his head and shoulders at least";
+        EXPECT_GE(head_shown * 4, head * 3) << "three quarters of his head at least";
         EXPECT_EQ(boots_shown, 0);
     }
 }
 
-// Wherever he can stand on a level stretch, the weapon icons, the counts and the
-// texts leave the defender whole, at their widest.
-TEST_F(Wall, OnEveryStretchTheHudLeavesTheDefenderWhole)
+// The HUD's blocks at their widest: the weapon icons with their counts under them,
+// and the score and door texts, right-aligned.
+struct HudBox {
+    const char* what;
+    int left, top, right, bottom;
+};
+const HudBox HUD_BOXES[] = {
+    {"the weapon icons and counts", 0, 0, 95, 42},
+    {"the score and door texts", 197, 0, 310, 22},
+};
+
+// His whole picture, on every column he can walk to, stays on the screen and off
+// the HUD's blocks.
+TEST_F(Wall, AtEveryColumnTheDefenderStandsClearOfTheHud)
+{
+    BITMAP* player = obj_bitmap(OBJ_PLAYER);
+    for (const Column& c : columns) {
+        SCOPED_TRACE("column " + std::to_string(c.x) + ", wall row " + std::to_string(c.row));
+        const int left = c.x - player->w / 2, right = left + player->w - 1;
+        const int top = c.row - player->h, bottom = c.row - 1;
+        EXPECT_GE(top, 0);
+        for (const HudBox& b : HUD_BOXES)
+            EXPECT_TRUE(right < b.left || left > b.right || bottom < b.top || top > b.bottom) << b.what;
+    }
+}
+
+// Wherever he can stand, the weapon icons, the counts and the texts, at their
+// widest, leave every pixel of the defender that the scene shows as it is.
+TEST_F(Wall, AtEveryColumnTheHudLeavesTheDefenderWhole)
 {
     apply_difficulty(4);   // the strongest door: the longest door text
     start_game();
@@ -235,19 +283,58 @@ TEST_F(Wall, OnEveryStretchTheHudLeavesTheDefenderWhole)
     world.input.mouse_y = 200;
     BITMAP* player = obj_bitmap(OBJ_PLAYER);
     BITMAP* scene = obj_bitmap(OBJ_SCENE);
-    for (const Level& l : levels)
-        for (int cx = l.left; cx <= l.right; cx++) {
-            world.player_x = cx;
-            update_aim_zone();
-            compose_frame();
-            int left = cx - player->w / 2, top = at(cx).row - player->h;
-            int covered = 0;
-            for (int y = 0; y < player->h; y++)
-                for (int x = 0; x < player->w; x++) {
-                    int c = getpixel(player, x, y);
-                    if (c != 0 && getpixel(scene, left + x, top + y) == 0)
-                        covered += getpixel(world.back_buffer, left + x, top + y) != c;
-                }
-            EXPECT_EQ(covered, 0) << "defender pixels under the HUD at column " << cx << ", " << name(l);
+    for (const Column& col : columns) {
+        const int cx = col.x;
+        world.player_x = cx;
+        update_aim_zone();
+        compose_frame();
+        int left = cx - player->w / 2, top = col.row - player->h;
+        int covered = 0;
+        for (int y = 0; y < player->h; y++)
+            for (int x = 0; x < player->w; x++) {
+                int c = getpixel(player, x, y);
+                if (c != 0 && getpixel(scene, left + x, top + y) == 0)
+                    covered += getpixel(world.back_buffer, left + x, top + y) != c;
+            }
+        EXPECT_EQ(covered, 0) << "defender pixels under the HUD at column " << cx;
+    }
+}
+
+// The first screen of the game: the attacker asks from the field, and the defender,
+// over the gate where every game starts him, answers. He stands clear of both boxes,
+// his head over the parapet, right by the end of the answer box's tail.
+TEST_F(Wall, InTheDialogTheDefenderAnswersBesideTheTail)
+{
+    const HudBox question = {"the question box", 10, 20, 310, 40};
+    const HudBox answers = {"the answer box", 10, 100, 200, 155};
+    const int tail_x = 150, tail_y = 80;   // where the answer box's tail ends
+
+    world.player_x = start_x;
+    const int cx = to_pixel(world.player_x);
+    const int row = world.wall_y[cx];
+    EXPECT_GE(row, 73);
+    EXPECT_LE(row, 100);
+    BITMAP* player = obj_bitmap(OBJ_PLAYER);
+    const int left = cx - player->w / 2, right = left + player->w - 1;
+    const int top = row - player->h, bottom = row - 1;
+    const int near = player->h / 3;   // at his feet, on the parapet in front of him, will do
+    for (const HudBox& b : {question, answers})
+        EXPECT_TRUE(right < b.left || left > b.right || bottom < b.top || top > b.bottom) << b.what;
+    const int dx = tail_x < left ? left - tail_x : tail_x > right ? tail_x - right : 0;
+    const int dy = tail_y < top ? top - tail_y : tail_y > bottom ? tail_y - bottom : 0;
+    EXPECT_LE(dx, near) << "the tail ends " << dx << " columns from him";
+    EXPECT_LE(dy, near) << "the tail ends " << dy << " rows from him";
+
+    draw_difficulty_dialog();
+    int head = 0, head_shown = 0;
+    for (int y = 0; y < player->h / 3; y++)
+        for (int x = 0; x < player->w; x++) {
+            int c = getpixel(player, x, y);
+            if (c == 0)
+                continue;
+            head++;
+            head_shown += getpixel(world.back_buffer, left + x, top + y) == c;
         }
+    EXPECT_GT(head, 0);
+    EXPECT_GE(head_shown * 4, head * 3) << head_shown << " of " << head << " head pixels shown";
 }

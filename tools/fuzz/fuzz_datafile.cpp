@@ -15,9 +15,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "frame/startup.h"
 #include "present/frame.h"
 #include "present/text.h"
+#include "program/startup.h"
 #include "rules/world.h"
 
 namespace {

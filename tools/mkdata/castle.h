@@ -5,33 +5,39 @@
 #pragma once
 
 #include "layout/layout.h"
+#include "sprites.h"
 
 // The wall walk: stretches at different heights joined by stairs. The higher the
 // stretch the defender stands on, the deeper and wider his aim reaches, so the shape
 // of the walk is the shape of the play. The defender's feet stand on the row above
-// walk_row(x), which is the ground map's code-5 row in every column from WALL_LEFT
-// to WALL_RIGHT.
+// walk_row(x), which is the ground map's code-5 row in every column he walks, from
+// WALK_LEFT to WALK_RIGHT.
 constexpr int WALL_LEFT = 18;
 constexpr int WALL_RIGHT = 301;
 
-// The walk rows of the stretches. On the gate towers the defender's picture (24
-// rows) just fits under the top of the field, and from there his aim reaches both
-// bottom corners of the field and the bonus walker's whole box; from the gallery
-// between them it still takes in the walker. The curtains are low: the west one as
-// low as it can be while the aim from its end by the gate still spans the whole door,
-// and high enough that the defender stands clear below the weapon icons; the east
-// one, over the hall, as low as the game looks for a wall.
-constexpr int TOWER_ROW = 24;
-constexpr int GALLERY_ROW = 40;
-constexpr int WEST_CURTAIN_ROW = 72;
+// The walk rows of the stretches, and what the HUD and the dialog leave for them:
+// the defender's picture (16x24, centred on his column, standing on the walk row)
+// never meets the weapon icons and their counts (columns 0-95, rows 0-42) nor the
+// score and door texts (columns 197-310, rows 0-22), and in the dialog, where he
+// stands over the gate, he is clear of both boxes beside the answer's tail.
+// The west tower is the one high stretch: from it the aim takes in the bonus
+// walker's whole box. The gallery over the gate is low, between the question box
+// and the answer box; the east tower, a stretch lower than the west one, stands
+// where the texts above it leave room. The curtains are low: as low as they can be
+// while the aim from the west curtain's end by the stair still spans the whole
+// door, and high enough that the defender stands clear below the weapon icons.
+constexpr int TOWER_ROW = 36;
+constexpr int EAST_TOWER_ROW = 56;
+constexpr int GALLERY_ROW = 76;
+constexpr int WEST_CURTAIN_ROW = 68;
 constexpr int EAST_CURTAIN_ROW = WALL_SCAN_LAST_ROW;
 
 enum StretchKind { STRETCH_CURTAIN, STRETCH_TOWER, STRETCH_GALLERY };
 
-// The level tops, west to east; stairs fill the columns between two of them. The aim
-// reaches the field's bottom-left corner from the west tower's columns up to 131, and
-// the bottom-right one from the east tower's columns from 188 on; from the west
-// curtain's end at 97 and the east curtain's at 218 it still spans the door.
+// The level tops, west to east; stairs fill the columns between two of them. The
+// west curtain ends at the last column where the stair up from it would still bring
+// the defender's head into the counts' band. From the west curtain's end at 103 and
+// the east curtain's start at 204 the aim spans the door.
 struct Stretch {
     int left, right;   // columns, inclusive
     int row;           // walk row
@@ -39,11 +45,11 @@ struct Stretch {
 };
 enum { WEST_CURTAIN, WEST_TOWER, GALLERY, EAST_TOWER, EAST_CURTAIN, STRETCH_COUNT };
 constexpr Stretch STRETCHES[STRETCH_COUNT] = {
-    {WALL_LEFT, 97, WEST_CURTAIN_ROW, STRETCH_CURTAIN},
-    {120, 135, TOWER_ROW, STRETCH_TOWER},
-    {142, 167, GALLERY_ROW, STRETCH_GALLERY},   // over the gate
-    {174, 189, TOWER_ROW, STRETCH_TOWER},       // no further east: the HUD's texts begin there
-    {218, WALL_RIGHT, EAST_CURTAIN_ROW, STRETCH_CURTAIN},
+    {WALL_LEFT, 103, WEST_CURTAIN_ROW, STRETCH_CURTAIN},
+    {118, 133, TOWER_ROW, STRETCH_TOWER},
+    {152, 175, GALLERY_ROW, STRETCH_GALLERY},   // over the gate
+    {184, 199, EAST_TOWER_ROW, STRETCH_TOWER},
+    {212, WALL_RIGHT, EAST_CURTAIN_ROW, STRETCH_CURTAIN},
 };
 
 // Stairs: treads STAIR_TREAD columns wide, each STAIR_RISE rows (a sixth of the
@@ -120,6 +126,11 @@ constexpr int STAIR_PARAPET_H = 10;
 constexpr int CORNER_TOWER_TOP = 38;
 constexpr int LEFT_TOWER_RIGHT = WALL_LEFT - 1;
 constexpr int RIGHT_TOWER_LEFT = WALL_RIGHT + 1;
+
+// The columns the defender walks: the wall, less half his width at either end, so
+// that the corner towers, drawn over him, never cut into his figure.
+constexpr int WALK_LEFT = LEFT_TOWER_RIGHT + 1 + ENEMY_W / 2;
+constexpr int WALK_RIGHT = RIGHT_TOWER_LEFT - ENEMY_W / 2;
 
 // The top row of the castle's masonry in a column, below the sky.
 constexpr int castle_top(int x)

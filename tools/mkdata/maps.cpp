@@ -270,7 +270,7 @@ Picture make_ground_map(const Picture& terrain)
     for (int y = 0; y < FIELD_H; y++)
         for (int x = 0; x < FIELD_W; x++)
             g.at(x, y) = ground_code(terrain.at(x, y));
-    for (int x = WALL_LEFT; x <= WALL_RIGHT; x++)
+    for (int x = WALK_LEFT; x <= WALK_RIGHT; x++)
         g.at(x, walk_row(x)) = GROUND_WALL_TOP;
     for (int x = FAST_LEFT; x <= FAST_RIGHT; x++)
         g.at(x, FAST_STRETCH_ROW) = GROUND_FAST_STRETCH;

@@ -19,9 +19,9 @@ const int TOWER_MERLON_W = 4;          // the towers' narrow tops: merlons and c
 const int PLINTH_TOP = 126;            // the wall's sloping foot
 const int SLIT_H = 10;
 // Arrow slits in the wall face: column, and top row below the walk there.
-const int SLITS[][2] = {{36, 12}, {66, 12}, {131, 34}, {183, 34}, {295, 12}};
+const int SLITS[][2] = {{36, 12}, {66, 12}, {129, 34}, {193, 34}, {295, 12}};
 // Banners: left column, and top row below the walk there.
-const int BANNERS[][2] = {{48, CORBEL_ROWS}, {78, CORBEL_ROWS}, {127, 8}, {179, 8}};
+const int BANNERS[][2] = {{48, CORBEL_ROWS}, {78, CORBEL_ROWS}, {125, 8}, {189, 8}};
 const int BANNER_W = 9;
 const int BANNER_H = 22;
 const int SHIELD_TOP = 86;             // the coat of arms over the gate

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "frame/loop.h"
-#include "frame/startup.h"
 #include "present/dialog.h"
 #include "present/frame.h"
-#include "present/sound.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
 #include "rules/world.h"
+#include "sound/sound.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 
 #include <cstdio>
 
-#include "frame/loop.h"
-#include "frame/startup.h"
-#include "present/sound.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
 #include "rules/shots.h"
 #include "rules/world.h"
+#include "sound/sound.h"
 
 namespace {
 

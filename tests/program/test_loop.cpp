@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/loop.h"
-#include "frame/startup.h"
-#include "present/sound.h"
+#include "program/loop.h"
+#include "program/startup.h"
 #include "rules/rules_fixture.h"
+#include "sound/sound.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "datafile_fixtures.h"
-#include "frame/datafile_check.h"
-#include "frame/startup.h"
+#include "program/datafile_check.h"
+#include "program/startup.h"
 #include "support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "frame/devices.h"
+#include "program/devices.h"
 
 #include "rules/world.h"
 

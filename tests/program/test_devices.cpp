@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "frame/devices.h"
+#include "program/devices.h"
 #include "support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "frame/window_loss.h"
+#include "program/window_loss.h"
 
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>

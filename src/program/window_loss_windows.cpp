@@ -6,7 +6,7 @@
 // the button is pressed. With the callback the game leaves at once with status
 // 0, as it does on Linux when its window goes; the system takes back what the
 // game held.
-#include "frame/window_loss.h"
+#include "program/window_loss.h"
 
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>

@@ -1,13 +1,13 @@
-#include "frame/startup.h"
+#include "program/startup.h"
 
-#include "frame/datafile_check.h"
-#include "frame/devices.h"
-#include "frame/loop.h"
-#include "frame/window_loss.h"
 #include "present/frame.h"
-#include "present/sound.h"
+#include "program/datafile_check.h"
+#include "program/devices.h"
+#include "program/loop.h"
+#include "program/window_loss.h"
 #include "rules/player.h"
 #include "rules/world.h"
+#include "sound/sound.h"
 
 #include <cstdio>
 
@@ -25,33 +25,6 @@ int load_resources()
     }
     set_palette(static_cast<RGB*>(world.data[OBJ_PALETTE].dat));
     return 0;
-}
-
-void scan_wall()
-{
-    bool found = false;
-    bool ended = false;
-    for (int k = 0; k < FIELD_W; k++) {
-        world.wall_y[k] = -1;
-        if (ended)
-            continue;
-        for (int r = 0; r <= WALL_SCAN_LAST_ROW; r++) {
-            if (getpixel(world.ground_map, k, r) == GROUND_WALL_TOP) {
-                world.wall_y[k] = r;
-                if (!found) {
-                    world.wall_min_x = k;
-                    found = true;
-                }
-                break;
-            }
-        }
-        if (world.wall_y[k] == -1 && found) {
-            world.wall_max_x = k - 1;
-            ended = true;
-        }
-    }
-    if (found && !ended)
-        world.wall_max_x = FIELD_W - 1;
 }
 
 void finish_startup()

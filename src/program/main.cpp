@@ -1,4 +1,4 @@
-#include "frame/startup.h"
+#include "program/startup.h"
 
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>

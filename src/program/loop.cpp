@@ -1,9 +1,8 @@
-#include "frame/loop.h"
+#include "program/loop.h"
 
-#include "frame/startup.h"
 #include "present/dialog.h"
 #include "present/frame.h"
-#include "present/sound.h"
+#include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/enemies.h"
 #include "rules/hits.h"
@@ -11,6 +10,7 @@
 #include "rules/shots.h"
 #include "rules/walker.h"
 #include "rules/world.h"
+#include "sound/sound.h"
 
 void on_tick()
 {
@@ -46,15 +46,7 @@ void choose_difficulty()
 
 void start_game()
 {
-    for (Enemy& e : world.enemies)
-        e.state = ENEMY_FREE;
-    world.enemy_next = 0;
-    for (Shot& s : world.shots)
-        s.state = SHOT_FREE;
-    world.shot_next = 0;
-    for (Explosion& x : world.explosions)
-        x.state = EXPLOSION_FREE;
-    world.explosion_next = 0;
+    empty_pools();
     sound_set_volume(255, 196);
     sound_start_music();
 }

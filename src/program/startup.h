@@ -39,9 +39,6 @@ void shut_down();
 // again.
 int load_resources();
 
-// The row of the wall top in every column, and the wall's two ends.
-void scan_wall();
-
 // Binding, wall scan, the first aim zone and the backdrop every frame starts
 // from: the last start-up steps.
 void finish_startup();

@@ -1,4 +1,4 @@
-#include "present/sound.h"
+#include "sound/sound.h"
 
 #include "rules/world.h"
 
@@ -20,6 +20,15 @@ static const SoundCue& log_call(const SoundCue& cue)
 
 constexpr int CUE_VOLUME = 255;
 constexpr int CUE_PAN = 128;   // the middle
+
+// The index of the object whose data this is, or -1.
+static int object_index(const void* dat)
+{
+    for (int i = 0; world.data && world.data[i].type != DAT_END; i++)
+        if (world.data[i].dat == dat)
+            return i;
+    return -1;
+}
 
 // A cue's sample, through the handle start-up bound for it.
 static SAMPLE* sample_of(int obj)

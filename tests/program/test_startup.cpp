@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/datafile_check.h"
-#include "frame/startup.h"
+#include "program/datafile_check.h"
+#include "program/startup.h"
 #include "support.h"
 
 namespace {
