@@ -9,7 +9,7 @@ set -eu
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 
-packages="wine wine64 unzip xvfb xdotool imagemagick x11-utils"
+packages="wine wine64 unzip xvfb xdotool imagemagick x11-utils libgtest-dev nlohmann-json3-dev"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
@@ -22,8 +22,9 @@ if [ -n "$missing" ]; then
 fi
 
 tools/windows/build.sh
-# The native game (the Linux picture) and the test program, with GoogleTest.
-tools/setup.sh build
+# The test program, with the native game beside it (the Linux picture), in the
+# build folder the suite uses; nothing else of the suite is built here.
+cmake -S . -B build -DKELM_TESTS=ON >/dev/null
 nice -n 5 cmake --build build -j"$(nproc)" --target kelm-wine-tests
 
 version=$(sed -n 's/^project(kelm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
