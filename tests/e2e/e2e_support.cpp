@@ -269,7 +269,7 @@ void Game::xdo(const std::vector<std::string>& args)
     run_command(argv);
 }
 
-static unsigned long search_window(const std::string& display, const std::vector<std::string>& what)
+unsigned long search_window(const std::string& display, const std::vector<std::string>& what)
 {
     std::vector<std::string> argv = {"env", "DISPLAY=" + display, "xdotool", "search", "--onlyvisible"};
     argv.insert(argv.end(), what.begin(), what.end());
@@ -287,17 +287,22 @@ unsigned long Game::window(double seconds)
     return window_;
 }
 
-unsigned long Game::drawing_area()
+unsigned long first_child_window(const std::string& display, unsigned long window)
 {
     // xwininfo lists each child as "     0x200003 (has no name): ...".
-    std::istringstream out(run_command(
-        {"env", "DISPLAY=" + server_.display(), "xwininfo", "-children", "-id", std::to_string(window())}));
+    std::istringstream out(
+        run_command({"env", "DISPLAY=" + display, "xwininfo", "-children", "-id", std::to_string(window)}));
     for (std::string line; std::getline(out, line);) {
         size_t at = line.find_first_not_of(' ');
         if (at != std::string::npos && line.compare(at, 2, "0x") == 0)
             return std::strtoul(line.c_str() + at, nullptr, 16);
     }
     return 0;
+}
+
+unsigned long Game::drawing_area()
+{
+    return first_child_window(server_.display(), window());
 }
 
 std::pair<int, int> Game::pointer()
@@ -323,9 +328,16 @@ unsigned long Game::find_window_of_class(const std::string& cls, double seconds)
 
 Picture Game::capture()
 {
+    return capture_window(server_.display(), window());
+}
+
+Picture capture_window(const std::string& display, unsigned long window)
+{
     Picture pic;
-    std::string ppm = run_command(
-        {"env", "DISPLAY=" + server_.display(), "import", "-window", std::to_string(window()), "-depth", "8", "ppm:-"});
+    // import holds the server while it reads; a window that goes in the midst
+    // of it can leave it, and the server, waiting for good: it gets a deadline.
+    std::string ppm = run_command({"env", "DISPLAY=" + display, "timeout", "20", "import",
+                                   "-window", std::to_string(window), "-depth", "8", "ppm:-"});
     // P6, width, height, maximum value, one whitespace, then the pixels.
     std::istringstream head(ppm);
     std::string magic;

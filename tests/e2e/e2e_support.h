@@ -81,6 +81,16 @@ struct Picture {
     }
 };
 
+// The first visible window matching xdotool search's `what` (such as
+// {"--name", "^kelm$"}) on `display`; 0 if there is none.
+unsigned long search_window(const std::string& display, const std::vector<std::string>& what);
+
+// The first child of `window` on `display`; 0 if it has none.
+unsigned long first_child_window(const std::string& display, unsigned long window);
+
+// What `window` on `display` shows; an empty picture if it cannot be read.
+Picture capture_window(const std::string& display, unsigned long window);
+
 // Writes into `dir` what a program under test reads: the configuration that
 // sends the library's sound to the WAV file `capture`, and the leak checker's
 // list of the library's own leaks; returns the environment that points at them.
