@@ -23,8 +23,10 @@ fi
 
 tools/windows/build.sh
 # The test program, with the native game beside it (the Linux picture), in the
-# build folder the suite uses; nothing else of the suite is built here.
+# build folder the suite uses. The build above left that folder set up for the
+# game alone: it is built whole again, so the suite can run there next.
 cmake -S . -B build -DKELM_TESTS=ON >/dev/null
+nice -n 5 cmake --build build -j"$(nproc)"
 nice -n 5 cmake --build build -j"$(nproc)" --target kelm-wine-tests
 
 version=$(sed -n 's/^project(kelm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
