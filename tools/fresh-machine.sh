@@ -30,12 +30,7 @@ done
 [ $# -gt 0 ] || { echo "usage: $0 [--with PACKAGES] [--expect TEXT] COMMAND..." >&2; exit 2; }
 [ "$(id -u)" = 0 ] || { echo "fresh-machine: must run as root" >&2; exit 2; }
 
-if ! command -v mmdebstrap >/dev/null; then
-    echo "Installing: mmdebstrap"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get -o DPkg::Lock::Timeout=900 install -y -qq mmdebstrap >/dev/null
-fi
+"$top/tools/install-packages.sh" mmdebstrap
 
 cache=${KELM_FRESH_CACHE:-/var/cache/kelm-fresh}
 mkdir -p "$cache"

@@ -23,16 +23,7 @@ allegro_package=allegro4.4
 allegro_version=4.4.3.1
 
 packages="cmake make patch zip g++-mingw-w64-x86-64 mingw-w64-tools"
-missing=""
-for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get -o DPkg::Lock::Timeout=900 update -qq
-    apt-get -o DPkg::Lock::Timeout=900 install -y -qq $missing >/dev/null
-fi
+"$root/tools/install-packages.sh" $packages
 
 # The resource file and the patch set are made by the native build's own tools.
 "$root/tools/setup.sh" --game build

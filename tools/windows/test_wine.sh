@@ -10,16 +10,7 @@ cd "$(dirname "$0")/../.."
 root=$(pwd)
 
 packages="wine wine64 unzip xvfb xdotool imagemagick x11-utils libgtest-dev nlohmann-json3-dev"
-missing=""
-for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get -o DPkg::Lock::Timeout=900 update -qq
-    apt-get -o DPkg::Lock::Timeout=900 install -y -qq $missing >/dev/null
-fi
+tools/install-packages.sh $packages
 
 tools/windows/build.sh
 # The test program, with the native game beside it (the Linux picture), in the
