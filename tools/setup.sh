@@ -26,16 +26,7 @@ fi
 case " $* " in
 *" -DKELM_FUZZ=ON "*) packages="$packages clang-14 libclang-rt-14-dev" ;;
 esac
-missing=""
-for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq $missing >/dev/null
-fi
+tools/install-packages.sh $packages
 
 # The game alone never looks for what only the tests, the benchmarks, the icon
 # and the package need, so a machine that has some of those (GoogleTest, say)
