@@ -12,6 +12,8 @@
 #include "rules/world.h"
 #include "sound/sound.h"
 
+std::atomic<bool> close_requested{false};
+
 void on_tick()
 {
     world.tick_count.fetch_add(1);
@@ -30,18 +32,21 @@ static void remove_tick_timer()
 int (*tick_timer_start)() = install_tick_timer;
 void (*tick_timer_stop)() = remove_tick_timer;
 
-void choose_difficulty()
+bool choose_difficulty()
 {
     draw_difficulty_dialog();
     present_back_buffer();
     int answer = 0;
     while (answer == 0) {
+        if (close_requested.load())
+            return false;
         keys_source(&world.input);
         answer = difficulty_answer(world.input);
         if (answer == 0)
             rest(1);   // the player takes seconds to answer: no need to spin
     }
     apply_difficulty(answer);
+    return true;
 }
 
 void start_game()
@@ -86,7 +91,7 @@ void run_owed_ticks()
 
 void run_game_loop()
 {
-    while (!world.quit_requested && world.fade_ticks > 0) {
+    while (!world.quit_requested && !close_requested.load() && world.fade_ticks > 0) {
         run_owed_ticks();
         draw_frame();
     }
@@ -94,7 +99,8 @@ void run_game_loop()
 
 void play_game()
 {
-    choose_difficulty();
+    if (!choose_difficulty())
+        return;
     start_game();
     if (tick_timer_start() != 0) {
         // Without the timer no tick would ever run, not even the one that reads Esc.

@@ -1,6 +1,13 @@
 // The one game of a run: the difficulty choice, then the fixed-rate loop.
 #pragma once
 
+#include <atomic>
+
+// The player asked the window to close (its close button, where the game
+// hears it), from any thread: the dialog stops waiting, play ends after the
+// frame in hand as on Esc, and the game shuts down as usual.
+extern std::atomic<bool> close_requested;
+
 // The 60 Hz timer callback: one more tick owed.
 void on_tick();
 
@@ -9,11 +16,12 @@ void on_tick();
 extern int (*tick_timer_start)();
 extern void (*tick_timer_stop)();
 
-// Dialog, game start, timer, loop until Esc or the end of the fade.
+// Dialog, game start, timer, loop until Esc, a close request or the end of the fade.
 void play_game();
 
-// Shows the taunt, waits for a number key and applies its row of difficulty.
-void choose_difficulty();
+// Shows the taunt, waits for a number key and applies its row of difficulty;
+// false, with nothing applied, when a close request ends the wait.
+bool choose_difficulty();
 
 // Everything between the dialog and the timer: the pools emptied and the music started.
 void start_game();
@@ -21,7 +29,7 @@ void start_game();
 // Runs every owed tick (read_input, then update_world), however many there are.
 void run_owed_ticks();
 
-// Owed ticks, then a frame, again and again until Esc or the end of the fade.
+// Owed ticks, then a frame, again and again until Esc, a close request or the end of the fade.
 void run_game_loop();
 
 // One logic tick.

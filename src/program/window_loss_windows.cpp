@@ -3,19 +3,25 @@
 // There no other program can take the game's window away: it goes only when
 // the player closes it. The library swallows the close button's request unless
 // the game hands it a callback, and the window would stay open however often
-// the button is pressed. With the callback the game leaves at once with status
-// 0, as it does on Linux when its window goes; the system takes back what the
-// game held.
+// the button is pressed. With the callback the game ends as on Esc, with
+// status 0.
+//
+// The callback runs on the library's window thread while the main thread may
+// be in the middle of drawing. Leaving the process from there would cut the
+// main thread off wherever it stands, holding the locks of the drawing, and
+// the system's teardown of the process can then wait for them (under Wine the
+// process is then killed, status 137). So the button only asks, and the main
+// thread ends the game from its loop, shutting down as usual.
 #include "program/window_loss.h"
+
+#include "program/loop.h"
 
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>
 
-#include <unistd.h>
-
 static void on_close_button()
 {
-    _exit(0);
+    close_requested.store(true);
 }
 
 void watch_window()

@@ -176,9 +176,11 @@ protected:
         frames = ticks_read = 0;
         frames_per_tick = 1;
         esc_at_tick = -1;
+        close_requested = false;
     }
     void TearDown() override
     {
+        close_requested = false;
         destroy_bitmap(window);
     }
     KeptSeams kept;
@@ -293,6 +295,70 @@ TEST_F(GameLoop, AGameWhoseTimerCannotStartRunsNoTick)
     play_game();
     EXPECT_EQ(ticks_read, 0);
     EXPECT_EQ(frames, 0);
+}
+
+namespace {
+
+int close_at_look = -1;   // the dialog's look at the keys after which the window is asked to close
+int close_at_tick = -1;   // the play tick after which it is
+
+void close_on_look(Input* in)
+{
+    *in = {};
+    if (++keys_reads == close_at_look)
+        close_requested = true;
+}
+
+void close_on_tick(Input* in)
+{
+    input_until_esc(in);
+    if (ticks_read == close_at_tick)
+        close_requested = true;
+}
+
+}  // namespace
+
+// The close button only asks (from the window's own thread); the game then ends
+// from its loop as on Esc: no game after a closed dialog, and in play the frame
+// of that tick is the last, the timer stopped as usual.
+TEST_F(GameLoop, ACloseRequestEndsTheDialogOrThePlayLikeEsc)
+{
+    struct Case {
+        const char* when;
+        int at_look, at_tick;
+        int looks, ticks, frames;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"while the dialog waits", 3, -1, 3, 0, 0, {}},
+        {"in play", -1, 7, 1, 7, 8, {"timer 0 sound calls in", "timer stopped after 7 ticks"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        fresh_world();
+        world.enemies[5].state = ENEMY_WALKING;
+        close_requested = false;
+        keys_reads = frames = ticks_read = 0;
+        close_at_look = c.at_look;
+        close_at_tick = c.at_tick;
+        events.clear();
+        keys_source = c.at_look > 0 ? close_on_look : [](Input* in) {
+            *in = {};
+            keys_reads++;
+            in->held[GK_3] = true;
+        };
+        input_source = close_on_tick;
+        tick_timer_start = start_fake_timer;
+        tick_timer_stop = stop_fake_timer;
+        play_game();
+
+        EXPECT_EQ(keys_reads, c.looks);
+        EXPECT_EQ(ticks_read, c.ticks);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(events, c.events);
+        EXPECT_FALSE(world.quit_requested) << "Esc was never read";
+        EXPECT_EQ(world.enemies[5].state == ENEMY_WALKING, c.at_look > 0) << "a closed dialog starts no game";
+    }
 }
 
 // Shutdown takes the library down, so it runs in a child process of its own.

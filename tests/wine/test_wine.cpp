@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -132,15 +131,21 @@ private:
     unsigned long area_ = 0;
 };
 
-// Wine's frame counter: "... update_frontbuffer ... @ approx 82.79fps", once a second.
+// Wine's frame counter: "... @ approx 82.79fps", every second and a half.
+// Its first figure counts from the machine's start, not the game's, and is
+// left out.
 std::string frame_rates(const std::string& log)
 {
     std::istringstream in(log);
     std::string rates;
+    bool first = true;
     for (std::string line; std::getline(in, line);) {
         size_t at = line.find("@ approx ");
-        if (at != std::string::npos)
+        if (at == std::string::npos)
+            continue;
+        if (!first)
             rates += line.substr(at + 9) + " ";
+        first = false;
     }
     return rates;
 }
@@ -214,7 +219,7 @@ TEST_F(UnderWine, TheDialogAsOnLinuxThenPlayScreenshotAndEsc)
     ASSERT_TRUE(game.process().running());
     EXPECT_TRUE(game.hold_key("Escape", [&] { return !game.process().running(); }, STEP_SECONDS));
     EXPECT_EQ(game.process().status(), 0) << game.log();
-    std::cout << "Frames a second under Wine, one figure a second: " << frame_rates(game.log()) << "\n";
+    std::cout << "Frames a second under Wine (F12 and Esc held in part of it): " << frame_rates(game.log()) << "\n";
 }
 
 TEST_F(UnderWine, TheCloseButtonEndsTheGame)
@@ -222,16 +227,8 @@ TEST_F(UnderWine, TheCloseButtonEndsTheGame)
     // Both in the dialog, when nothing is drawn, and in play.
     for (bool in_play : {false, true}) {
         SCOPED_TRACE(in_play ? "in play" : "while the dialog waits");
-        // On a busy machine Wine now and then brings up a game whose window
-        // never maps, right after the last game's Wine went away: that start
-        // is Wine's, not the game's, and is tried once more.
-        std::unique_ptr<WineGame> started;
-        for (int attempt = 0; attempt < 2 && !(started && started->frame() != 0); attempt++) {
-            started.reset();
-            started = std::make_unique<WineGame>(game_dir(), "-all");
-            ASSERT_TRUE(started->started());
-        }
-        WineGame& game = *started;
+        WineGame game(game_dir(), "-all");
+        ASSERT_TRUE(game.started());
         ASSERT_NE(game.frame(), 0u) << "running: " << game.process().running() << "\n" << game.log();
         ASSERT_NE(game.drawing_area(), 0u);
         ASSERT_TRUE(poll_until([&] { return game.capture().w == WINDOW_W; }, START_SECONDS));
