@@ -134,6 +134,14 @@ private:
 // Wine's frame counter: "... @ approx 82.79fps", every second and a half.
 // Its first figure counts from the machine's start, not the game's, and is
 // left out.
+int frame_rate_count(const std::string& log)
+{
+    int n = 0;
+    for (size_t at = log.find("@ approx "); at != std::string::npos; at = log.find("@ approx ", at + 1))
+        n++;
+    return n;
+}
+
 std::string frame_rates(const std::string& log)
 {
     std::istringstream in(log);
@@ -201,6 +209,11 @@ TEST_F(UnderWine, TheDialogAsOnLinuxThenPlayScreenshotAndEsc)
     };
     EXPECT_TRUE(game.hold_button(fell, STEP_SECONDS));
 
+    // Play goes on untouched for a while, so that Wine's frame counter, which
+    // speaks every second and a half, gives figures of play alone.
+    const int rates_before = frame_rate_count(game.log());
+    poll_until([&] { return frame_rate_count(game.log()) >= rates_before + 2; }, 4.0);
+
     // F12 writes screenshot.pcx beside the game: the window, halved.
     auto window_is_shot = [&] {
         PALETTE pal;
@@ -219,7 +232,8 @@ TEST_F(UnderWine, TheDialogAsOnLinuxThenPlayScreenshotAndEsc)
     ASSERT_TRUE(game.process().running());
     EXPECT_TRUE(game.hold_key("Escape", [&] { return !game.process().running(); }, STEP_SECONDS));
     EXPECT_EQ(game.process().status(), 0) << game.log();
-    std::cout << "Frames a second under Wine (F12 and Esc held in part of it): " << frame_rates(game.log()) << "\n";
+    std::cout << "Frames a second under Wine (the first figures from the dialog, the last with keys held): "
+              << frame_rates(game.log()) << "\n";
 }
 
 TEST_F(UnderWine, TheCloseButtonEndsTheGame)
