@@ -7,11 +7,11 @@
 // status 0.
 //
 // The callback runs on the library's window thread while the main thread may
-// be in the middle of drawing. Leaving the process from there would cut the
-// main thread off wherever it stands, holding the locks of the drawing, and
-// the system's teardown of the process can then wait for them (under Wine the
-// process is then killed, status 137). So the button only asks, and the main
-// thread ends the game from its loop, shutting down as usual.
+// be in the middle of drawing. Leaving the process from there cuts the main
+// thread off wherever it stands, and under Wine such an exit in play now and
+// then ended with the process killed (status 137) instead of 0. So the button
+// only asks, and the main thread ends the game from its loop, shutting down as
+// usual.
 #include "program/window_loss.h"
 
 #include "program/loop.h"
