@@ -88,3 +88,13 @@ launch
 refused "a folder of the player's"
 [ -d "$link" ] && [ -z "$(ls -A "$link")" ] || fail "a folder of the player's: something planted in it"
 [ "$(ls -A "$game/media")" = kelmdata.dat ] || fail "a folder of the player's: something planted beside it"
+
+# A relative XDG_DATA_HOME is not a place (the XDG rules say to ignore it): the
+# game plays in ~/.local/share/kelm, not in a kelm folder wherever it was started.
+rm -rf "$XDG_DATA_HOME" "$HOME" "$tmp/cwd" "$tmp/started"
+mkdir -p "$tmp/cwd"
+(cd "$tmp/cwd" && XDG_DATA_HOME=relative/xdg "$root/$games_dir/kelm") >"$tmp/said" 2>&1 ||
+    fail "a relative XDG_DATA_HOME: status $?: $(cat "$tmp/said")"
+[ "$(cat "$tmp/started" 2>/dev/null)" = "$HOME/.local/share/kelm" ] ||
+    fail "a relative XDG_DATA_HOME: the game did not start in $HOME/.local/share/kelm"
+[ -z "$(ls -A "$tmp/cwd")" ] || fail "a relative XDG_DATA_HOME: planted in the folder it was started in: $(ls -A "$tmp/cwd")"

@@ -362,21 +362,27 @@ TEST_F(GameLoop, ACloseRequestEndsTheDialogOrThePlayLikeEsc)
 }
 
 // Shutdown takes the library down, so it runs in a child process of its own.
-TEST(Shutdown, StopsTheMusicFirstAndReleasesTheFileAndTheBackBuffer)
+// With sound the music is stopped first; a game without sound makes no sound
+// call at all on its way out.
+TEST(Shutdown, StopsTheMusicFirstOnlyWithSoundAndReleasesTheFileAndTheBackBuffer)
 {
-    EXPECT_EXIT(
-        {
-            fresh_world();
-            world.data = load_datafile(KELM_DATA_FILE);   // a copy of its own to release
-            world.back_buffer = create_bitmap_ex(8, FIELD_W, FIELD_H);
-            world.sound_ok = true;
-            sound_log_clear();
-            shut_down();
-            bool stopped_first = sound_log_count() == 1 && sound_log_entry(0).call == CALL_STOP_MIDI;
-            // Straight out: the test program's own clean-up needs the library it took down.
-            std::_Exit(stopped_first && !world.data && !world.back_buffer ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    for (bool sound : {true, false}) {
+        SCOPED_TRACE(sound ? "with sound" : "without sound");
+        EXPECT_EXIT(
+            {
+                fresh_world();
+                world.data = load_datafile(KELM_DATA_FILE);   // a copy of its own to release
+                world.back_buffer = create_bitmap_ex(8, FIELD_W, FIELD_H);
+                world.sound_ok = sound;
+                sound_log_clear();
+                shut_down();
+                bool calls_right = sound ? sound_log_count() == 1 && sound_log_entry(0).call == CALL_STOP_MIDI
+                                         : sound_log_count() == 0 && sound_log_dropped() == 0;
+                // Straight out: the test program's own clean-up needs the library it took down.
+                std::_Exit(calls_right && !world.data && !world.back_buffer ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 namespace {

@@ -25,7 +25,7 @@ TEST_F(PlayerTest, PointerRegionsDecideBetweenWalkingFiringAndNothing)
     const Case cases[] = {
         {160.0, 40, 127, BUTTON_LEFT, false, 40.0},      // walk band, any x
         {160.0, 40, 127, 0, false, 160.0},               // walk band without the button
-        {160.0, 160, 128, BUTTON_LEFT, false, 160.0},    // row 128 is neither band nor zone
+        {160.0, 40, 128, BUTTON_LEFT, false, 160.0},     // row 128 is neither band nor zone
         {160.0, 65, 129, BUTTON_LEFT, true, 160.0},      // top-left corner of the zone
         {160.0, 255, 207, BUTTON_LEFT, true, 160.0},     // bottom-right corner
         {160.0, 64, 150, BUTTON_LEFT, false, 160.0},     // one column left of the zone

@@ -1,6 +1,7 @@
 // The screenshot writer: whatever stands at the name, the call returns at once,
 // nothing of the user's is written through a link, an earlier screenshot is
-// only ever replaced by a whole new one, and no temporary file is left behind.
+// only ever replaced by a whole new one, and no temporary file is left behind
+// nor any file left open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +101,13 @@ struct SmallMount {
     }
 };
 
+// How many files this process has open: a save that kept its file open would
+// leave one more each time, until the game could open none.
+int open_descriptors()
+{
+    return int(names_in("/proc/self/fd").size());
+}
+
 // A busy picture: its PCX file is far larger than a few pages.
 void draw_busily()
 {
@@ -168,7 +176,9 @@ TEST(Screenshot, WhateverStandsAtTheNameNothingOfTheUsersIsHarmed)
         }
         std::sort(names.begin(), names.end());
 
+        const int open_before = open_descriptors();
         EXPECT_EQ(save(shot), c.saved ? 0 : -1);
+        EXPECT_EQ(open_descriptors(), open_before) << "a file left open";
         EXPECT_EQ(holds_back_buffer(shot), c.saved);
         EXPECT_EQ(names_in(scratch.folder()), names) << "a temporary file left, or a file planted";
         switch (c.what) {
