@@ -1,20 +1,20 @@
 #!/bin/sh
 # Builds the game and its tests (installing what is missing), runs every test,
-# then fuzzes the resource file checks for a minute (tools/fuzz/run.sh). With
+# then fuzzes the resource file checks for a minute (tools/dev/fuzz/run.sh). With
 # --sanitize the same suite runs in a separate AddressSanitizer +
 # UndefinedBehaviorSanitizer build, without the fuzzing.
 set -eu
 cd "$(dirname "$0")"
 if [ "${1:-}" = "--sanitize" ]; then
-    tools/setup.sh build-sanitize -DKELM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    tools/machine/setup.sh build-sanitize -DKELM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     cd build-sanitize
 else
-    tools/setup.sh build
+    tools/machine/setup.sh build
     cd build
 fi
 ctest --output-on-failure -j"$(nproc)"
 # A minute of fuzzing the resource file checks, in a clang build of its own
 # (once: the fuzz target runs under the sanitizers already).
 if [ "${1:-}" != "--sanitize" ]; then
-    ../tools/fuzz/run.sh 60
+    ../tools/dev/fuzz/run.sh 60
 fi

@@ -3,6 +3,6 @@
 # folder, where its resource file and the music's instruments are made.
 set -eu
 cd "$(dirname "$0")"
-tools/setup.sh --game build
+tools/machine/setup.sh --game build
 cd build
 exec ./kelm

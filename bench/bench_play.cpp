@@ -24,7 +24,7 @@
 #include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/shots.h"
-#include "rules/world.h"
+#include "world/world.h"
 
 namespace {
 

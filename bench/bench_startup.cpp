@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "program/datafile_check.h"
+#include "datafile/check.h"
 #include "program/startup.h"
-#include "rules/world.h"
+#include "world/world.h"
 
 namespace {
 

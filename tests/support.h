@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/world.h"
+#include "world/world.h"
 
 // reset_world(), then the real resource file bound, a fresh 320x240 back
 // buffer, the sound log cleared and sound calls logged instead of played.

@@ -3,7 +3,7 @@
 #include "present/figures.h"
 #include "present/text.h"
 #include "rules/difficulty.h"
-#include "rules/world.h"
+#include "world/world.h"
 
 void draw_difficulty_dialog()
 {

@@ -3,7 +3,7 @@
 #include "present/sprites.h"
 #include "rules/enemies.h"
 #include "rules/shots.h"
-#include "rules/world.h"
+#include "world/world.h"
 
 // A wading attacker is sunk this many rows, with this many rows cut off its bottom.
 constexpr int WADE_SINK = 12;

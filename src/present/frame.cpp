@@ -5,7 +5,7 @@
 #include "present/figures.h"
 #include "present/sprites.h"
 #include "present/text.h"
-#include "rules/world.h"
+#include "world/world.h"
 
 // The sky with the scene over it never changes, so it is composed once and every
 // frame starts from a copy of it. The cloud and the defender, which move under the

@@ -1,6 +1,6 @@
 #include "present/sprites.h"
 
-#include "rules/world.h"
+#include "world/world.h"
 
 static RLE_SPRITE* sprites[OBJ_COUNT];
 static const DATAFILE* sprites_of = nullptr;   // the resource file they were made from

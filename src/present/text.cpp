@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "rules/world.h"
+#include "world/world.h"
 
 void text_left(int x, int y, const char* text)
 {

@@ -1,6 +1,6 @@
 #include "program/devices.h"
 
-#include "rules/world.h"
+#include "world/world.h"
 
 int (*device_poll_mouse)() = poll_mouse;
 int (*device_poll_keyboard)() = poll_keyboard;

@@ -9,7 +9,7 @@
 #include "rules/player.h"
 #include "rules/shots.h"
 #include "rules/walker.h"
-#include "rules/world.h"
+#include "world/world.h"
 #include "sound/sound.h"
 
 std::atomic<bool> close_requested{false};

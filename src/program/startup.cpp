@@ -1,13 +1,13 @@
 #include "program/startup.h"
 
 #include "present/frame.h"
-#include "program/datafile_check.h"
-#include "program/datafile_memory.h"
+#include "datafile/check.h"
+#include "datafile/memory.h"
 #include "program/devices.h"
 #include "program/loop.h"
 #include "program/window_loss.h"
 #include "rules/player.h"
-#include "rules/world.h"
+#include "world/world.h"
 #include "sound/sound.h"
 
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Bringing the game up and taking it down again.
 #pragma once
 
-#include "rules/world.h"
+#include "world/world.h"
 
 // Start-up failure codes, one per step that can fail.
 enum {

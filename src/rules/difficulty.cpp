@@ -1,6 +1,6 @@
 #include "rules/difficulty.h"
 
-#include "rules/world.h"
+#include "world/world.h"
 
 struct DifficultyRow {
     const char* answer;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "rules/world.h"
+#include "world/world.h"
 
 constexpr int WALK_FRAME_TIME = 20;
 constexpr int KILL_POINTS = 10;

@@ -6,7 +6,7 @@
 
 #include "rules/enemies.h"
 #include "rules/walker.h"
-#include "rules/world.h"
+#include "world/world.h"
 #include "sound/sound.h"
 
 constexpr double KILL_RADIUS = 32.0;

@@ -2,7 +2,7 @@
 
 #include "rules/screenshot.h"
 #include "rules/shots.h"
-#include "rules/world.h"
+#include "world/world.h"
 #include "sound/sound.h"
 
 constexpr int WEAPON_SWITCH_TIME = 10;

@@ -4,7 +4,7 @@
 // only a whole file is then renamed over the name.
 #pragma once
 
-#include "rules/world.h"
+#include "world/world.h"
 
 // Where F12 writes the back buffer: the working folder.
 extern const char* const SCREENSHOT_NAME;

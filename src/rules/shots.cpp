@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "rules/world.h"
+#include "world/world.h"
 #include "sound/sound.h"
 
 constexpr double ARROW_SPEED = 2.0;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "rules/world.h"
+#include "world/world.h"
 
 constexpr double WALKER_STEP = 0.25;
 constexpr double WALKER_RIGHT_TURN = 336.0;

@@ -1,6 +1,6 @@
 #include "sound/sound.h"
 
-#include "rules/world.h"
+#include "world/world.h"
 
 bool sound_log_only = false;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "e2e/e2e_support.h"
-#include "rules/world.h"
+#include "world/world.h"
 
 // How a back-buffer picture with its palette looks in the window: each pixel
 // a 2x2 block in its palette colour.

@@ -16,7 +16,7 @@
 #include "rules/difficulty.h"
 #include "rules/player.h"
 #include "rules/rules_fixture.h"
-#include "rules/world.h"
+#include "world/world.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "program/datafile_check.h"
+#include "datafile/check.h"
 #include "program/startup.h"
 #include "support.h"
 

@@ -109,7 +109,7 @@ TEST(KelmSim, WithoutSoundNothingIsPlayed)
 // declares something else fails the test, so no field goes unread.
 static std::vector<std::string> declared_fields(const std::string& name)
 {
-    std::ifstream in(KELM_SOURCE_DIR "/src/rules/world.h");
+    std::ifstream in(KELM_SOURCE_DIR "/src/world/world.h");
     std::vector<std::string> fields;
     std::string line;
     bool inside = false;

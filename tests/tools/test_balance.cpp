@@ -1,5 +1,5 @@
 // How long a game lasts, played on the built resource file by the reference player
-// (tools/refplayer/): a change to the field (the wall, the roads, the fords, the
+// (tools/dev/refplayer/): a change to the field (the wall, the roads, the fords, the
 // ground) that makes the game much shorter or much longer shows here. The bands are
 // the medians recorded when the wall last changed (README: "How long a steady
 // player lasts"), from two thirds to one and a half times; a player who does nothing
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "refplayer.h"
-#include "rules/world.h"
+#include "world/world.h"
 #include "support.h"
 
 namespace {

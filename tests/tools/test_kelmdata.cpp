@@ -12,7 +12,7 @@
 
 #include "castle.h"
 #include "palette.h"
-#include "rules/world.h"
+#include "world/world.h"
 #include "support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rules/enemies.h"
-#include "rules/world.h"
+#include "world/world.h"
 #include "support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
-#include "rules/world.h"
+#include "world/world.h"
 #include "support.h"
 
 namespace {

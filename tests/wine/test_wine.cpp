@@ -2,7 +2,7 @@
 // virtual desktop on a private X server it shows the Linux game's dialog to
 // the pixel, plays, saves its screenshot, ends with status 0 on Esc and on its
 // close button, and shows its start-up failure in Windows' own message box.
-// tools/windows/test_wine.sh builds the zip, makes the Wine prefix (named by
+// tools/machine/windows/test_wine.sh builds the zip, makes the Wine prefix (named by
 // WINEPREFIX) and runs this with KELM_WINE_GAME_DIR naming the unzipped folder.
 #include <gtest/gtest.h>
 
@@ -163,7 +163,7 @@ protected:
     void SetUp() override
     {
         if (game_dir().empty() || !fs::exists(fs::path(game_dir()) / "kelm.exe"))
-            GTEST_SKIP() << "KELM_WINE_GAME_DIR names no unzipped game: run tools/windows/test_wine.sh";
+            GTEST_SKIP() << "KELM_WINE_GAME_DIR names no unzipped game: run tools/machine/windows/test_wine.sh";
         fresh_world();
     }
 };

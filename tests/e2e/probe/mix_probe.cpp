@@ -21,7 +21,7 @@
 #include "rules/difficulty.h"
 #include "rules/player.h"
 #include "rules/shots.h"
-#include "rules/world.h"
+#include "world/world.h"
 #include "sound/sound.h"
 
 namespace {

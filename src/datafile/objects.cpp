@@ -1,0 +1,87 @@
+#include "datafile/check.h"
+
+#include <initializer_list>
+
+namespace {
+
+// Whether every character from space to '~' is in the font, at a size the
+// game's texts can be laid out with.
+bool font_prints_text(FONT* font)
+{
+    int ranges = get_font_ranges(font);
+    int height = text_height(font);
+    if (height < 1 || height > DATAFILE_MAX_TEXT_GLYPH)
+        return false;
+    for (int c = ' '; c <= '~'; c++) {
+        bool found = false;
+        for (int i = 0; i < ranges && !found; i++)
+            found = get_font_range_begin(font, i) <= c && c <= get_font_range_end(font, i);
+        char text[2] = {char(c), 0};
+        int width = found ? text_length(font, text) : 0;
+        if (width < 1 || width > DATAFILE_MAX_TEXT_GLYPH)
+            return false;
+    }
+    return true;
+}
+
+// What each object of the file must be; the spare entries are never read.
+int expected_type(int index)
+{
+    switch (index) {
+    case OBJ_BLAST_SOUND:
+    case OBJ_BOMB_SOUND:
+    case OBJ_ARROW_SOUND:
+    case OBJ_DEATH_SOUND:
+    case OBJ_WALKER_SOUND:
+        return DAT_SAMPLE;
+    case OBJ_PALETTE:
+        return DAT_PALETTE;
+    case OBJ_TEXT_FONT:
+    case OBJ_OUTLINE_FONT:
+        return DAT_FONT;
+    case OBJ_MUSIC:
+        return DAT_MIDI;
+    default:
+        return obj_is_spare(index) ? 0 : DAT_BITMAP;
+    }
+}
+
+}  // namespace
+
+bool resources_usable(const DATAFILE* data)
+{
+    if (!data)
+        return false;
+    int count = 0;
+    while (count < OBJ_COUNT && data[count].type != DAT_END)
+        count++;
+    if (count < OBJ_COUNT)
+        return false;
+    for (int i = 0; i < OBJ_COUNT; i++) {
+        int type = expected_type(i);
+        if (type == 0)
+            continue;
+        if (data[i].type != type || !data[i].dat)
+            return false;
+        if (type == DAT_BITMAP && bitmap_color_depth(static_cast<BITMAP*>(data[i].dat)) != 8)
+            return false;
+    }
+    // The maps are read under every point of the field.
+    for (int i : {OBJ_ROUTE_MAP, OBJ_GROUND_MAP}) {
+        const BITMAP* map = static_cast<const BITMAP*>(data[i].dat);
+        if (map->w < FIELD_W || map->h < FIELD_H)
+            return false;
+    }
+    // The palette is plain data to the loader, read by the library as 256 colours.
+    const DATAFILE& palette = data[OBJ_PALETTE];
+    if (palette.size != PAL_SIZE * long(sizeof(RGB)))
+        return false;
+    const RGB* colours = static_cast<const RGB*>(palette.dat);
+    for (int i = 0; i < PAL_SIZE; i++)
+        if (colours[i].r > 63 || colours[i].g > 63 || colours[i].b > 63)
+            return false;
+    for (int i : {OBJ_TEXT_FONT, OBJ_OUTLINE_FONT})
+        if (!font_prints_text(static_cast<FONT*>(data[i].dat)))
+            return false;
+    return true;
+}

@@ -1,0 +1,80 @@
+// The walk's reading of bytes in memory, shared by the walk of the stream
+// (datafile_walk.cpp) and the checks of each object's body by its type
+// (datafile_bodies.cpp).
+#pragma once
+
+#include "datafile/check.h"
+
+#include <cstdint>
+
+namespace datafile_walk {
+
+// Bytes in memory read from the front; a read past the end fails, returns 0
+// and leaves `ok` false, so a walk can read a whole header and test once.
+struct Reader {
+    const unsigned char* p;
+    size_t size;
+    size_t at = 0;
+    bool ok = true;
+
+    Reader(const unsigned char* data, size_t n) : p(data), size(n) {}
+
+    size_t left() const { return size - at; }
+    bool done() const { return ok && at == size; }
+
+    const unsigned char* bytes(size_t n)
+    {
+        if (!ok || n > left()) {
+            ok = false;
+            return nullptr;
+        }
+        at += n;
+        return p + at - n;
+    }
+    bool skip(size_t n) { return bytes(n) != nullptr; }
+    unsigned u8()
+    {
+        const unsigned char* b = bytes(1);
+        return b ? b[0] : 0;
+    }
+    unsigned be16()
+    {
+        const unsigned char* b = bytes(2);
+        return b ? unsigned(b[0]) << 8 | b[1] : 0;
+    }
+    uint32_t be32()
+    {
+        const unsigned char* b = bytes(4);
+        return b ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3] : 0;
+    }
+    unsigned le16()
+    {
+        const unsigned char* b = bytes(2);
+        return b ? unsigned(b[1]) << 8 | b[0] : 0;
+    }
+    uint32_t le32()
+    {
+        const unsigned char* b = bytes(4);
+        return b ? uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0] : 0;
+    }
+    // The loader reads these fields into shorts and longs.
+    int sbe16() { return int16_t(be16()); }
+    long sbe32() { return int32_t(be32()); }
+};
+
+// Where the walk is: how deep in nested files, and how many pixels the loader
+// will have converted to 8 bits so far (slow, so they are budgeted).
+struct Walk {
+    int depth = 0;
+    long converted = 0;
+};
+
+// The body of each type of object, read from its start to exactly its end.
+bool check_bitmap(Reader& r, Walk& walk);
+bool check_rle_sprite(Reader& r, Walk& walk);
+bool check_font(Reader& r);
+bool check_sample(Reader& r);
+bool check_midi(Reader& r);
+bool check_palette(Reader& r);
+
+}  // namespace datafile_walk

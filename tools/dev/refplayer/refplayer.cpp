@@ -1,0 +1,401 @@
+#include "refplayer.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "present/figures.h"
+#include "program/loop.h"
+#include "program/startup.h"
+#include "rules/difficulty.h"
+#include "rules/player.h"
+#include "world/world.h"
+#include "sound/sound.h"
+
+namespace {
+
+// What the screen shows, and nothing more: the figures where they are drawn, the
+// defender and his aim frame, the HUD's numbers and lit icon. The player decides
+// from this alone; it never reads a map, a heading or a counter the HUD does not
+// print.
+
+// An attacker's arrow box is the 8x20 rectangle above its foot point; the player
+// aims at its middle.
+constexpr double BOX_MIDDLE = 10.0;
+
+// The speeds the player has learnt by watching its shots fly.
+constexpr double ARROW_SPEED = 2.0;
+constexpr double BOMB_SPEED = 0.6;
+constexpr double LAUNCH_HEIGHT = 8.0;   // the bow, above the defender's feet
+
+// A bomb is worth it for this many attackers close together when it lands.
+constexpr int GROUP_SIZE = 3;
+constexpr double GROUP_RADIUS = 32.0;
+
+// Where the player stands when nothing needs him elsewhere: over the gate.
+constexpr int HOME_COLUMN = 160;
+// Clicked when walking: a row on the wall's face, above the aim frame.
+constexpr int WALL_CLICK_ROW = 110;
+
+// The last HISTORY positions of every figure, to see which way and how fast it goes.
+constexpr int HISTORY = 16;
+
+struct Track {
+    bool shown;              // a figure stood in this slot's place last tick
+    long first_seen;         // the tick it appeared
+    long engaged_until;      // a shot is on its way to it until then
+    int x[HISTORY];          // screen positions of the foot point, by tick modulo HISTORY
+    int y[HISTORY];
+};
+
+struct Player {
+    PlayerKind kind;
+    uint32_t rng;
+    long now;
+    long next_click;
+    int walk_to;             // the column last clicked on the wall
+    Track tracks[ENEMY_POOL];
+    // A fire click waits a tick to see whether a shot left the bow.
+    bool fire_pending;
+    int pending_slots[ENEMY_POOL];
+    int pending_count;
+    long pending_check;      // the tick to look for it
+    long pending_until;      // how long the shot keeps the figures it was aimed at taken
+};
+
+Player player;
+
+// The player's own generator (xorshift), so that the game's rand() stays the game's.
+int aim_error()
+{
+    uint32_t x = player.rng;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    player.rng = x;
+    return static_cast<int>(x % (2 * AIM_ERROR + 1)) - AIM_ERROR;
+}
+
+// A figure that can still be shot at: walking or battering, outside the castle,
+// standing on the field where it is drawn.
+bool hittable_figure(const Enemy& e)
+{
+    if (e.state != ENEMY_WALKING && e.state != ENEMY_AT_DOOR)
+        return false;
+    if (e.inside)
+        return false;
+    // Its picture stands centred on its foot point: seen once a pixel of it is on the field.
+    const BITMAP* pic = obj_bitmap(OBJ_ENEMY_WALK);
+    int left = to_pixel(e.x) - pic->w / 2, top = to_pixel(e.y) - pic->h;
+    return left + pic->w > 0 && left < FIELD_W && top + pic->h > 0 && top < FIELD_H;
+}
+
+void watch_figures()
+{
+    const int slot_now = static_cast<int>(player.now % HISTORY);
+    for (int i = 0; i < ENEMY_POOL; i++) {
+        const Enemy& e = world.enemies[i];
+        Track& t = player.tracks[i];
+        if (!hittable_figure(e)) {
+            // Dying, airborne, gone in or gone: a figure that comes back is a new one
+            // only if it was gone (airborne ones land where they were flung).
+            if (e.state == ENEMY_FREE || e.state == ENEMY_DYING || e.inside)
+                t.shown = false;
+            continue;
+        }
+        int px = to_pixel(e.x), py = to_pixel(e.y);
+        if (!t.shown) {
+            t.shown = true;
+            t.first_seen = player.now;
+            t.engaged_until = 0;
+            for (int k = 0; k < HISTORY; k++) {
+                t.x[k] = px;
+                t.y[k] = py;
+            }
+        }
+        t.x[slot_now] = px;
+        t.y[slot_now] = py;
+    }
+}
+
+// Where a figure will be `ahead` ticks from now, by how it moved over the last ticks.
+void predict(int slot, double ahead, double* x, double* y)
+{
+    const Track& t = player.tracks[slot];
+    const int slot_now = static_cast<int>(player.now % HISTORY);
+    const int slot_then = static_cast<int>((player.now + 1) % HISTORY);
+    long seen = player.now - t.first_seen;
+    double span = seen < HISTORY - 1 ? static_cast<double>(seen) : HISTORY - 1;
+    double vx = 0.0, vy = 0.0;
+    if (span > 0) {
+        int then = seen < HISTORY - 1 ? static_cast<int>(t.first_seen % HISTORY) : slot_then;
+        vx = (t.x[slot_now] - t.x[then]) / span;
+        vy = (t.y[slot_now] - t.y[then]) / span;
+    }
+    *x = t.x[slot_now] + vx * ahead;
+    *y = t.y[slot_now] + vy * ahead;
+}
+
+// The bow: the defender's figure is drawn standing on the wall under him.
+void launch_point(double* x, double* y)
+{
+    *x = world.player_x;
+    *y = defender_wall_y() - LAUNCH_HEIGHT;
+}
+
+// The point to aim at to meet the figure in flight at this speed: its foot point
+// (for a bomb) or its middle (for an arrow), where it will be when the shot gets there.
+void lead(int slot, double speed, double rise, double* ax, double* ay)
+{
+    double lx, ly;
+    launch_point(&lx, &ly);
+    double ahead = 0.0;
+    for (int k = 0; k < 4; k++) {
+        predict(slot, ahead, ax, ay);
+        *ay -= rise;
+        ahead = std::hypot(*ax - lx, *ay - ly) / speed;
+    }
+}
+
+bool in_frame(double x, double y)
+{
+    return in_rect(world.player_x - world.aim_half_width, AIM_TOP, world.player_x + world.aim_half_width,
+                   world.aim_bottom, x, y);
+}
+
+// Aim frame's top edge: a figure standing higher up is met on its way down.
+double into_frame_top(double y)
+{
+    return y < AIM_TOP ? AIM_TOP : y;
+}
+
+bool ready(int slot)
+{
+    const Track& t = player.tracks[slot];
+    return t.shown && player.now - t.first_seen >= REACTION_TICKS && player.now >= t.engaged_until;
+}
+
+// The door, where every attacker is going: the nearer, the more urgent.
+double urgency(int slot)
+{
+    const Track& t = player.tracks[slot];
+    const int k = static_cast<int>(player.now % HISTORY);
+    double dx = t.x[k] - (DOOR_LEFT + DOOR_RIGHT) / 2.0;
+    double dy = t.y[k] - DOOR_BOTTOM;
+    return -std::hypot(dx, dy);
+}
+
+void click(Input* in, int x, int y, int buttons)
+{
+    in->mouse_x = x < 0 ? 0 : x >= FIELD_W ? FIELD_W - 1 : x;
+    in->mouse_y = y < 0 ? 0 : y >= FIELD_H ? FIELD_H - 1 : y;
+    in->mouse_b = buttons;
+    player.next_click = player.now + CLICK_GAP;
+}
+
+void walk_towards(Input* in, double x)
+{
+    int column = static_cast<int>(std::lround(x));
+    if (column < world.wall_min_x)
+        column = static_cast<int>(world.wall_min_x);
+    if (column > world.wall_max_x)
+        column = static_cast<int>(world.wall_max_x);
+    if (std::abs(column - player.walk_to) <= 2)
+        return;
+    player.walk_to = column;
+    click(in, column, WALL_CLICK_ROW, BUTTON_LEFT);
+}
+
+void fire_at(Input* in, double x, double y)
+{
+    int cx = static_cast<int>(std::lround(x)) + aim_error();
+    int cy = static_cast<int>(std::lround(y)) + aim_error();
+    // A person aims inside the frame he sees: an error past its edge is pulled back.
+    int left = static_cast<int>(std::ceil(world.player_x - world.aim_half_width));
+    int right = static_cast<int>(std::floor(world.player_x + world.aim_half_width));
+    cx = cx < left ? left : cx > right ? right : cx;
+    cy = cy < AIM_TOP ? AIM_TOP : cy > world.aim_bottom ? world.aim_bottom : cy;
+    click(in, cx, cy, BUTTON_LEFT);
+    player.fire_pending = true;
+    player.pending_check = player.now + 1;
+}
+
+// Did a shot leave the bow last tick? One flying shot a step away from it says so.
+bool shot_left_bow()
+{
+    double lx, ly;
+    launch_point(&lx, &ly);
+    for (const Shot& s : world.shots)
+        if (s.state == SHOT_FLYING && std::hypot(s.x - lx, s.y - ly) <= ARROW_SPEED + 1.0)
+            return true;
+    return false;
+}
+
+void steady_turn(Input* in)
+{
+    if (player.fire_pending && player.now >= player.pending_check) {
+        player.fire_pending = false;
+        if (shot_left_bow())
+            for (int k = 0; k < player.pending_count; k++)
+                player.tracks[player.pending_slots[k]].engaged_until = player.pending_until;
+    }
+    if (player.now < player.next_click)
+        return;
+
+    // The most urgent figure the player has had time to take in.
+    int best = -1, best_shootable = -1;
+    double best_u = 0.0, best_shootable_u = 0.0;
+    double ax = 0.0, ay = 0.0;
+    for (int i = 0; i < ENEMY_POOL; i++) {
+        if (!ready(i))
+            continue;
+        double u = urgency(i);
+        if (best < 0 || u > best_u) {
+            best = i;
+            best_u = u;
+        }
+        double x, y;
+        lead(i, ARROW_SPEED, BOX_MIDDLE, &x, &y);
+        y = into_frame_top(y);
+        if (in_frame(x, y) && (best_shootable < 0 || u > best_shootable_u)) {
+            best_shootable = i;
+            best_shootable_u = u;
+            ax = x;
+            ay = y;
+        }
+    }
+
+    if (best_shootable >= 0) {
+        // A bomb for a group: count who will stand around where it comes down.
+        double bx, by;
+        lead(best_shootable, BOMB_SPEED, 0.0, &bx, &by);
+        double lx, ly;
+        launch_point(&lx, &ly);
+        double bomb_ticks = std::hypot(bx - lx, into_frame_top(by) - ly) / BOMB_SPEED;
+        int group = 0;
+        player.pending_count = 0;
+        for (int i = 0; i < ENEMY_POOL; i++) {
+            if (!player.tracks[i].shown)
+                continue;
+            double x, y;
+            predict(i, bomb_ticks, &x, &y);
+            if (std::hypot(x - bx, y - by) <= GROUP_RADIUS) {
+                group++;
+                player.pending_slots[player.pending_count++] = i;
+            }
+        }
+        by = into_frame_top(by);
+        bool bomb = group >= GROUP_SIZE && world.bomb_ammo > 0 && in_frame(bx, by);
+        if (!bomb && world.arrow_ammo <= 0 && world.bomb_ammo > 0 && in_frame(bx, by))
+            bomb = true;
+        if (bomb != (world.weapon == WEAPON_BOMB)) {
+            click(in, world.input.mouse_x, world.input.mouse_y, BUTTON_RIGHT);
+            return;
+        }
+        if (bomb) {
+            fire_at(in, bx, by);
+            player.pending_until = player.now + static_cast<long>(bomb_ticks) + 20;
+            return;
+        }
+        if (world.arrow_ammo <= 0)
+            return;
+        long flight = static_cast<long>(std::hypot(ax - lx, ay - ly) / ARROW_SPEED) + 4;
+        player.pending_slots[0] = best_shootable;
+        player.pending_count = 1;
+        fire_at(in, ax, ay);
+        player.pending_until = player.now + flight;
+        return;
+    }
+    if (best >= 0) {
+        double x, y;
+        predict(best, 0.0, &x, &y);
+        walk_towards(in, x);
+        return;
+    }
+
+    // Nothing coming: the bonus walker, if the frame reaches him, else back over the gate.
+    if (world.walker_hit == 0 && world.arrow_ammo > 0 && world.weapon == WEAPON_ARROW) {
+        double lx, ly;
+        launch_point(&lx, &ly);
+        const double step = world.walker_dir == 0 ? 0.25 : -0.25;
+        double x = world.walker_x, y = world.walker_y - 8.0;
+        for (int k = 0; k < 4; k++)
+            x = world.walker_x + step * std::hypot(x - lx, y - ly) / ARROW_SPEED;
+        if (x > 0 && x < FIELD_W && in_frame(x, y)) {
+            player.pending_count = 0;
+            fire_at(in, x, y);
+            return;
+        }
+    }
+    if (world.weapon != WEAPON_ARROW) {
+        click(in, world.input.mouse_x, world.input.mouse_y, BUTTON_RIGHT);
+        return;
+    }
+    walk_towards(in, HOME_COLUMN);
+}
+
+void player_input(Input* in)
+{
+    // The pointer stays where it was; the buttons are down only for a click.
+    const int mouse_x = in->mouse_x, mouse_y = in->mouse_y;
+    *in = Input{};
+    in->mouse_x = mouse_x;
+    in->mouse_y = mouse_y;
+    if (player.kind == PLAYER_STEADY) {
+        watch_figures();
+        steady_turn(in);
+    }
+    if (reference_input_seen)
+        reference_input_seen(*in, player.now);
+    player.now++;
+}
+
+void no_wait() {}
+
+}  // namespace
+
+void (*reference_input_seen)(const Input& in, long tick) = nullptr;
+
+GameResult play_reference_game(int answer, PlayerKind kind, uint32_t seed, long tick_cap)
+{
+    DATAFILE* data = world.data;
+    BITMAP* back_buffer = world.back_buffer;
+    const char* data_path = world.data_path;
+    reset_world();
+    world.data = data;
+    world.back_buffer = back_buffer;
+    world.data_path = data_path;
+    world.sound_ok = true;
+    sound_log_only = true;
+    input_source = player_input;
+    input_wait_f12_release = no_wait;
+    bind_resources();
+    scan_wall();
+    update_aim_zone();
+    // The game never seeds rand(): every run starts from the library's first sequence.
+    std::srand(1);
+
+    player = Player{};
+    player.kind = kind;
+    player.rng = seed * 2654435761u + 0x9e3779b9u;
+    if (player.rng == 0)
+        player.rng = 1;
+    player.walk_to = static_cast<int>(world.player_x);
+    world.input.mouse_x = FIELD_W / 2;
+    world.input.mouse_y = FIELD_H / 2;
+
+    apply_difficulty(answer);
+    start_game();
+    const int arrows = world.arrow_ammo, bombs = world.bomb_ammo;
+    GameResult r = {0, 0, false, 0, 0};
+    while (!world.game_over && r.ticks < tick_cap) {
+        read_input();
+        update_world();
+        sound_log_clear();
+        r.ticks++;
+    }
+    r.score = world.score;
+    r.capped = !world.game_over;
+    r.arrows = arrows - world.arrow_ammo;
+    r.bombs = bombs - world.bomb_ammo;
+    return r;
+}
