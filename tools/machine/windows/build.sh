@@ -3,10 +3,7 @@
 # as root): build-windows/kelm-<version>-windows-x86_64.zip holds kelm.exe,
 # media/kelmdata.dat and patches.dat from the native build, and README.txt.
 #
-# The library comes from Debian's own source package of it, fetched through a
-# private apt configuration whose deb-src entries are made from this machine's
-# own apt sources (the system's configuration is left alone). The upstream
-# tarball is checked against the package's .dsc, our patches
+# The library's source is Debian's own, checked (tools/machine/allegro-source.sh); our patches
 # (tools/machine/windows/patches/, each says why) go on top, and the static library is
 # built once per version and patch set, kept under build-windows/ or, when it
 # exists, in $KELM_WINDOWS_CACHE (default /var/cache/kelm-windows), which
@@ -19,7 +16,6 @@ out=$root/build-windows
 toolchain=$here/mingw-w64-x86_64.cmake
 jobs=$(nproc)
 
-allegro_package=allegro4.4
 allegro_version=4.4.3.1
 
 packages="cmake make patch zip g++-mingw-w64-x86-64 mingw-w64-tools"
@@ -39,47 +35,7 @@ allegro=$cache/allegro-$allegro_version-x86_64-$patch_set
 # --- The library ---------------------------------------------------------------
 if [ ! -f "$allegro/lib/liballeg.a" ]; then
     work=$out/allegro
-    rm -rf "$work"
-    mkdir -p "$work/apt/sources.list.d" "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/source"
-
-    # Source entries made from the machine's own: the same archives, suites and
-    # keys, of type deb-src.
-    : > "$work/apt/sources.list"
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        sed -E 's/^Types:.*/Types: deb-src/' "$f" > "$work/apt/sources.list.d/$(basename "$f")"
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        sed -nE 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$f" >> "$work/apt/sources.list"
-    done
-    aptc="-o Dir::Etc::SourceList=$work/apt/sources.list -o Dir::Etc::SourceParts=$work/apt/sources.list.d
-          -o Dir::State::Lists=$work/apt/lists -o Dir::Cache=$work/apt/cache -o APT::Sandbox::User=root"
-    # shellcheck disable=SC2086
-    apt-get $aptc -qq update
-    # The version with this upstream release (Debian puts an epoch before it).
-    # shellcheck disable=SC2086
-    full=$(apt-cache $aptc showsrc "$allegro_package" |
-        sed -n "s/^Version: \(\([0-9]*:\)\?$allegro_version-.*\)/\1/p" | head -n 1)
-    [ -n "$full" ] || { echo "no source of $allegro_package $allegro_version in the machine's archives" >&2; exit 1; }
-    # Debian's own patch tarball is not needed and may be missing from a
-    # mirror: apt then fails, but the .dsc and the upstream tarball are whole.
-    # shellcheck disable=SC2086
-    (cd "$work/source" && apt-get $aptc -qq source --download-only "$allegro_package=$full") ||
-        echo "(apt-get source reported a failure; going on if the .dsc and the upstream tarball came)"
-    dsc=$(ls "$work"/source/*.dsc)
-    tarball=$work/source/${allegro_package}_$allegro_version.orig.tar.gz
-    [ -f "$tarball" ] || { echo "no $tarball" >&2; exit 1; }
-    want=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/p' "$dsc" | awk -v f="$(basename "$tarball")" '$3 == f { print $1 }')
-    got=$(sha256sum "$tarball" | cut -d' ' -f1)
-    if [ -z "$want" ] || [ "$want" != "$got" ]; then
-        echo "$tarball: SHA-256 $got, the .dsc says '$want'" >&2
-        exit 1
-    fi
-    echo "Allegro $full: upstream tarball matches the .dsc's SHA-256"
-
-    tar -xzf "$tarball" -C "$work"
-    src=$work/allegro-$allegro_version
+    src=$("$root/tools/machine/allegro-source.sh" "$work")
     for p in "$here"/patches/*.patch; do
         patch -d "$src" -p1 --quiet < "$p"
     done
