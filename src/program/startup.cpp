@@ -5,6 +5,7 @@
 #include "datafile/memory.h"
 #include "program/devices.h"
 #include "program/loop.h"
+#include "program/signals.h"
 #include "program/window_loss.h"
 #include "rules/player.h"
 #include "world/world.h"
@@ -95,8 +96,10 @@ const char* startup_failure_reason(int code)
 
 int init_game()
 {
+    catch_signals();
     if (allegro_init() != 0)
         return FAIL_ALLEGRO;
+    catch_signals();   // over the library's own
     if (install_keyboard() != 0)
         return FAIL_KEYBOARD;
     if (install_timer() != 0)

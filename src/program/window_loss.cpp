@@ -1,5 +1,7 @@
 #include "program/window_loss.h"
 
+#include "program/signals.h"
+
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>
 #include <xalleg.h>
@@ -19,9 +21,14 @@
 static std::atomic<bool> shutting_down{false};
 static Display* watch_connection = nullptr;   // kept for the life of the process
 
+// A game that crashed is left to its crash, which ends the process by its own
+// signal: the window going with it is no reason to report success. A game
+// asked to end by a signal ends with that signal's status.
 [[noreturn]] static void leave_now()
 {
-    _exit(0);
+    while (crashing())
+        pause();
+    _exit(exit_status(0));
 }
 
 static int on_x_error(Display*, XErrorEvent*)
