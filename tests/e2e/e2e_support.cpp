@@ -122,6 +122,7 @@ bool Child::running()
     int raw = 0;
     if (waitpid(pid_, &raw, WNOHANG) == pid_) {
         status_ = decode_status(raw);
+        killed_by_ = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
         return false;
     }
     return true;

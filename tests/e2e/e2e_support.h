@@ -29,14 +29,17 @@ public:
     pid_t pid() const { return pid_; }
     bool running();
     // Waits up to `seconds` for the end; true if it ended. status() is then its
-    // exit status, or 128 + the signal that ended it.
+    // exit status, or 128 + the signal that ended it; killed_by() that signal,
+    // 0 when it exited by itself.
     bool wait_end(double seconds);
     int status() const { return status_; }
+    int killed_by() const { return killed_by_; }
     void signal(int sig);
 
 private:
     pid_t pid_ = -1;
     int status_ = -1;
+    int killed_by_ = 0;
 };
 
 // An Xvfb of its own on the first free display number, 1024x768 in 24-bit colour.
