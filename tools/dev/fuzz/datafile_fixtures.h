@@ -10,6 +10,8 @@
 
 using Bytes = std::vector<unsigned char>;
 
+// A property chunk, put before the object it belongs to: "prop", its id, the text.
+Bytes dat_property(const char* id, const std::string& text);
 // One object as the file stores it: type, stored size, unpacked size, body.
 Bytes dat_object(uint32_t type, const Bytes& body);
 // The same with its own two sizes, right or wrong.
