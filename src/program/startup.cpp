@@ -7,6 +7,7 @@
 #include "program/loop.h"
 #include "program/window_loss.h"
 #include "rules/player.h"
+#include "rules/wall.h"
 #include "world/world.h"
 #include "sound/sound.h"
 
