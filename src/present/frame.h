@@ -26,11 +26,16 @@ constexpr int HUD_DOOR_Y = 12;
 // "GAME OVER!" is centred on the field's middle column, from this row down.
 constexpr int GAME_OVER_Y = 120;
 
-// Composes the whole frame into the back buffer.
+// Composes the whole frame into the back buffer, the pointer with its focus at
+// (pointer_x, pointer_y).
+void compose_frame(int pointer_x, int pointer_y);
+
+// The frame with the pointer where the last tick's input saw the mouse, as
+// kelm-sim and the tests draw it.
 void compose_frame();
 
 // compose_frame, then the back buffer stretched to the 640x480 screen.
-void draw_frame();
+void draw_frame(int pointer_x, int pointer_y);
 
 // The back buffer stretched onto the screen at twice its size.
 void present_back_buffer();

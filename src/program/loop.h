@@ -26,11 +26,8 @@ bool choose_difficulty();
 // Everything between the dialog and the timer: the pools emptied and the music started.
 void start_game();
 
-// Runs every owed tick (read_input, then update_world), however many there are.
+// Runs every owed tick (run_tick), however many there are.
 void run_owed_ticks();
 
 // Owed ticks, then a frame, again and again until Esc, a close request or the end of the fade.
 void run_game_loop();
-
-// One logic tick.
-void update_world();

@@ -9,6 +9,7 @@
 #include "program/signals.h"
 #include "program/window_loss.h"
 #include "rules/player.h"
+#include "rules/wall.h"
 #include "world/world.h"
 #include "sound/sound.h"
 

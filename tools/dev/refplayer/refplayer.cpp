@@ -4,10 +4,13 @@
 #include <cstdlib>
 
 #include "present/figures.h"
+#include "program/devices.h"
 #include "program/loop.h"
 #include "program/startup.h"
+#include "program/tick.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
+#include "rules/wall.h"
 #include "world/world.h"
 #include "sound/sound.h"
 
@@ -388,8 +391,7 @@ GameResult play_reference_game(int answer, PlayerKind kind, uint32_t seed, long 
     const int arrows = world.arrow_ammo, bombs = world.bomb_ammo;
     GameResult r = {0, 0, false, 0, 0};
     while (!world.game_over && r.ticks < tick_cap) {
-        read_input();
-        update_world();
+        run_tick();
         sound_log_clear();
         r.ticks++;
     }
