@@ -233,7 +233,7 @@ DATAFILE* load_datafile_bytes(const unsigned char* file, std::size_t size, const
     int fd = sealed_copy(file, size);
     if (fd < 0) {
         static char no_copy[160];
-        std::snprintf(no_copy, sizeof no_copy, "no copy of it could be made to load, in memory or as a temporary file (%s)",
+        std::snprintf(no_copy, sizeof no_copy, "no copy of it could be made, in memory or as a temporary file (%s)",
                       std::strerror(errno));
         *why = no_copy;
         return nullptr;
