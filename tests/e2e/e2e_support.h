@@ -95,9 +95,11 @@ unsigned long first_child_window(const std::string& display, unsigned long windo
 Picture capture_window(const std::string& display, unsigned long window);
 
 // Writes into `dir` what a program under test reads: the configuration that
-// sends the library's sound to the WAV file `capture`, and the leak checker's
-// list of the library's own leaks; returns the environment that points at them.
-std::vector<std::string> program_env(const ScratchDir& dir, const std::string& capture);
+// sends the library's sound to the WAV file `capture` and names the instrument
+// file `patches`, and the leak checker's list of the library's own leaks;
+// returns the environment that points at them.
+std::vector<std::string> program_env(const ScratchDir& dir, const std::string& capture,
+                                     const std::string& patches = KELM_PATCHES);
 
 // The 8-bit colour of a palette entry (6 bits a channel) as the library's X
 // driver puts it on a 24-bit display.
@@ -105,10 +107,10 @@ uint32_t screen_rgb(const struct RGB& entry);
 
 // The game, started from its build folder's program in a fresh working folder
 // that has (or lacks) the resource file, on a private X server, its sound
-// written to capture.wav in that folder.
+// written to capture.wav in that folder, its instruments read from `patches`.
 class Game {
 public:
-    explicit Game(bool with_media = true);
+    explicit Game(bool with_media = true, const std::string& patches = KELM_PATCHES);
     ~Game();
 
     bool started() const { return server_.ok() && game_ != nullptr; }
