@@ -14,7 +14,6 @@
 namespace {
 
 std::atomic<int> close_signal{0};   // the first signal that asked for the end
-std::atomic<bool> crash{false};
 
 void on_close_signal(int sig);
 void on_crash(int sig);
@@ -61,7 +60,6 @@ void on_close_signal(int sig)
 
 void on_crash(int sig)
 {
-    crash.store(true);
     for (const Caught& c : caught)
         if (c.sig == sig && write(2, c.line, std::strlen(c.line)) < 0)
             break;
@@ -117,9 +115,4 @@ int exit_status(int status)
 {
     int sig = close_signal.load();
     return sig ? 128 + sig : status;
-}
-
-bool crashing()
-{
-    return crash.load();
 }

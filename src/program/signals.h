@@ -24,6 +24,3 @@ void catch_signals();
 // The status the process ends with: 128 + N once signal N asked the game to
 // end, else `status`.
 int exit_status(int status);
-
-// Whether a crash is being reported: the process is about to end by its signal.
-bool crashing();

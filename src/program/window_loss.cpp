@@ -21,13 +21,11 @@
 static std::atomic<bool> shutting_down{false};
 static Display* watch_connection = nullptr;   // kept for the life of the process
 
-// A game that crashed is left to its crash, which ends the process by its own
-// signal: the window going with it is no reason to report success. A game
-// asked to end by a signal ends with that signal's status.
+// A game asked to end by a signal ends with that signal's status. (A crash
+// never comes this way: the game's crash handler leaves the window alone, where
+// the library's took it down first, which ended a crash here with 0.)
 [[noreturn]] static void leave_now()
 {
-    while (crashing())
-        pause();
     _exit(exit_status(0));
 }
 

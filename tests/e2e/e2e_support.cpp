@@ -241,7 +241,7 @@ std::vector<std::string> program_env(const ScratchDir& dir, const std::string& c
             "LSAN_OPTIONS=suppressions=" + dir.path("leaks.supp") + ":fast_unwind_on_malloc=0"};
 }
 
-Game::Game(bool with_media, const std::string& patches)
+Game::Game(bool with_media, const std::string& patches, const std::string& ignored)
 {
     if (dir_.folder().empty() || !server_.ok())
         return;
@@ -249,7 +249,10 @@ Game::Game(bool with_media, const std::string& patches)
         std::filesystem::create_directory_symlink(std::string(KELM_BUILD_DIR) + "/media", dir_.path("media"));
     std::vector<std::string> env = program_env(dir_, capture_path(), patches);
     env.push_back("DISPLAY=" + server_.display());
-    game_ = new Child({KELM_GAME}, dir_.folder(), env, dir_.path("game.log"));
+    std::vector<std::string> argv = {KELM_GAME};
+    if (!ignored.empty())
+        argv = {"sh", "-c", "trap '' " + ignored + "; exec \"$0\"", KELM_GAME};
+    game_ = new Child(argv, dir_.folder(), env, dir_.path("game.log"));
 }
 
 Game::~Game()

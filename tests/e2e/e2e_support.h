@@ -107,10 +107,12 @@ uint32_t screen_rgb(const struct RGB& entry);
 
 // The game, started from its build folder's program in a fresh working folder
 // that has (or lacks) the resource file, on a private X server, its sound
-// written to capture.wav in that folder, its instruments read from `patches`.
+// written to capture.wav in that folder, its instruments read from `patches`,
+// and the signals named in `ignored` ("INT HUP") ignored from its start, as
+// nohup or a shell's background job starts a program.
 class Game {
 public:
-    explicit Game(bool with_media = true, const std::string& patches = KELM_PATCHES);
+    explicit Game(bool with_media = true, const std::string& patches = KELM_PATCHES, const std::string& ignored = "");
     ~Game();
 
     bool started() const { return server_.ok() && game_ != nullptr; }

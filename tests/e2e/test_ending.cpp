@@ -159,3 +159,18 @@ TEST(GameEnding, ACrashEndsByItsOwnSignalWithALine)
             EXPECT_NE(game.log().find(line), std::string::npos) << game.log();
         }
 }
+
+// Started with INT and HUP ignored (nohup, a shell's background job), the game
+// leaves them so, though the library puts in handlers of its own: they end
+// nothing, and Esc ends the game as ever, with 0.
+TEST(GameEnding, SignalsTheGameWasStartedWithIgnoredStayIgnored)
+{
+    fresh_world();
+    Game game(true, KELM_PATCHES, "INT HUP");
+    ASSERT_TRUE(bring_to(game, IN_PLAY));
+    game.process().signal(SIGINT);
+    game.process().signal(SIGHUP);
+    EXPECT_TRUE(game.hold_key("Escape", [&] { return !game.process().running(); }, PATIENCE));
+    EXPECT_EQ(game.process().killed_by(), 0) << game.log();
+    EXPECT_EQ(game.process().status(), 0) << game.log();
+}

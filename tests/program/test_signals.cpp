@@ -111,7 +111,7 @@ TEST(Signals, ACrashEndsByItsOwnSignalAfterOneLine)
             {
                 catch_signals();
                 raise(c.sig);
-                std::_Exit(crashing() ? 4 : 5);
+                std::_Exit(4);
             },
             testing::KilledBySignal(c.sig), line);
     }
