@@ -53,6 +53,15 @@ int give_up(int fd)
     return -1;
 }
 
+// Why sealed_copy failed, from its errno.
+const char* no_copy_reason()
+{
+    static char reason[160];
+    std::snprintf(reason, sizeof reason, "no copy of it could be made, in memory or as a temporary file (%s)",
+                  std::strerror(errno));
+    return reason;
+}
+
 // The loader of the library's file object, which load_datafile runs on the
 // stream after its "ALL." mark. The library has no public call that loads a
 // datafile from anything but a name, so its table of object loaders is asked.
@@ -80,8 +89,13 @@ bool read_whole_file(const char* path, long limit, std::vector<unsigned char>& f
     // Only a regular file: a pipe can hold anything its writer likes, and a
     // device may never end.
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *why = fstat(fd, &st) != 0 ? std::strerror(errno) : "not a regular file";
+    const char* refused = nullptr;
+    if (fstat(fd, &st) != 0)
+        refused = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        refused = "not a regular file";
+    if (refused) {
+        *why = refused;
         close(fd);
         return false;
     }
@@ -157,9 +171,7 @@ bool make_named_copy(const unsigned char* p, std::size_t size, NamedCopy& copy, 
 #ifdef __linux__
     copy.fd = sealed_copy(p, size);
     if (copy.fd < 0) {
-        std::snprintf(reason, sizeof reason, "no copy of it could be made, in memory or as a temporary file (%s)",
-                      std::strerror(errno));
-        *why = reason;
+        *why = no_copy_reason();
         return false;
     }
     std::snprintf(copy.name, sizeof copy.name, "/proc/self/fd/%d", copy.fd);
@@ -232,10 +244,7 @@ DATAFILE* load_datafile_bytes(const unsigned char* file, std::size_t size, const
     }
     int fd = sealed_copy(file, size);
     if (fd < 0) {
-        static char no_copy[160];
-        std::snprintf(no_copy, sizeof no_copy, "no copy of it could be made, in memory or as a temporary file (%s)",
-                      std::strerror(errno));
-        *why = no_copy;
+        *why = no_copy_reason();
         return nullptr;
     }
     *why = "could not be loaded";

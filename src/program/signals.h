@@ -10,8 +10,8 @@
 // A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, and SIGQUIT, which asks
 // for one) writes one line on stderr and ends the process by that signal.
 //
-// A close signal the game was started with ignored (nohup, a shell's
-// background job) stays ignored.
+// A signal the game was started with ignored (SIGHUP under nohup, SIGINT and
+// SIGQUIT in a shell's background job) stays ignored.
 #pragma once
 
 // Takes over the signals above. Called once before the library starts, so

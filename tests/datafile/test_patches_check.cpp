@@ -173,61 +173,85 @@ TEST(PatchesCheck, RefusesEachKindOfBrokenSet)
     }
 }
 
-// Each limit lets through a set at it and refuses one a unit beyond.
+// Each limit lets through a set at it and refuses one a unit beyond, by that rule.
 TEST(PatchesCheck, EachRuleHoldsToTheLastUnit)
 {
     struct Case {
         const char* name;
         Bytes inside;
         Bytes outside;
+        const char* why;
     };
     const std::vector<Bytes> waves_at_limit(PATCHES_MAX_WAVES, pat_wave({}));
     const std::vector<Bytes> waves_past(PATCHES_MAX_WAVES + 1, pat_wave({}));
     const Case cases[] = {
         {"an object's name", set_of(INDEX, pat_body({pat_wave({})}), {named_data(std::string(PATCHES_MAX_NAME, 'n'), 1)}),
-         set_of(INDEX, pat_body({pat_wave({})}), {named_data(std::string(PATCHES_MAX_NAME + 1, 'n'), 1)})},
+         set_of(INDEX, pat_body({pat_wave({})}), {named_data(std::string(PATCHES_MAX_NAME + 1, 'n'), 1)}),
+         "an object's name is empty or longer than 511 characters"},
         {"properties of an object", set_with_properties(PATCHES_MAX_PROPERTIES),
-         set_with_properties(PATCHES_MAX_PROPERTIES + 1)},
-        {"a property's text", set_with_property(PATCHES_MAX_PROPERTY), set_with_property(PATCHES_MAX_PROPERTY + 1)},
-        {"objects in the file", set_of_objects(PATCHES_MAX_OBJECTS), set_of_objects(PATCHES_MAX_OBJECTS + 1)},
+         set_with_properties(PATCHES_MAX_PROPERTIES + 1),
+         "an object has more than 64 properties"},
+        {"a property's text", set_with_property(PATCHES_MAX_PROPERTY), set_with_property(PATCHES_MAX_PROPERTY + 1),
+         "a property runs past the end of the file or its limit"},
+        {"objects in the file", set_of_objects(PATCHES_MAX_OBJECTS), set_of_objects(PATCHES_MAX_OBJECTS + 1),
+         "it counts no objects, or more than 1024"},
         {"the index's length", set_with_index(index_of_size(PATCHES_MAX_INDEX)),
-         set_with_index(index_of_size(PATCHES_MAX_INDEX + 1))},
+         set_with_index(index_of_size(PATCHES_MAX_INDEX + 1)),
+         "its index is longer than 64 KiB"},
         {"a line of the index", set_with_index("1 " + std::string(PATCHES_MAX_LINE - 2, 'p') + "\n"),
-         set_with_index("1 " + std::string(PATCHES_MAX_LINE - 1, 'p') + "\n")},
-        {"the drum bank's number", set_with_index("129 begin_multipatch\n"), set_with_index("130 begin_multipatch\n")},
+         set_with_index("1 " + std::string(PATCHES_MAX_LINE - 1, 'p') + "\n"),
+         "a line of its index is longer than 255 characters"},
+        {"the drum bank's number", set_with_index("129 begin_multipatch\n"), set_with_index("130 begin_multipatch\n"),
+         "its index numbers the drum bank outside 1 to 129"},
         {"the drum bank's number, from below", set_with_index("1 begin_multipatch\n"),
-         set_with_index("0 begin_multipatch\n")},
-        {"a program", set_with_index("128 piano\n"), set_with_index("129 piano\n")},
-        {"a program, from below", set_with_index("1 piano\n"), set_with_index("0 piano\n")},
+         set_with_index("0 begin_multipatch\n"),
+         "its index numbers the drum bank outside 1 to 129"},
+        {"a program", set_with_index("128 piano\n"), set_with_index("129 piano\n"),
+         "its index names a program outside 1 to 128"},
+        {"a program, from below", set_with_index("1 piano\n"), set_with_index("0 piano\n"),
+         "its index names a program outside 1 to 128"},
         {"a drum key", set_with_index("129 begin_multipatch\n127 piano\n"),
-         set_with_index("129 begin_multipatch\n128 piano\n")},
-        {"waves of a patch", set_of(INDEX, pat_body(waves_at_limit)), set_of(INDEX, pat_body(waves_past))},
+         set_with_index("129 begin_multipatch\n128 piano\n"),
+         "its index names a drum key outside 0 to 127"},
+        {"waves of a patch", set_of(INDEX, pat_body(waves_at_limit)), set_of(INDEX, pat_body(waves_past)),
+         "a patch has no waves, or more than 64"},
         {"a wave's loop", set_with_wave(wave([](WaveSpec& w) { w.loop_end = w.length; })),
-         set_with_wave(wave([](WaveSpec& w) { w.loop_end = w.length + 1; }))},
+         set_with_wave(wave([](WaveSpec& w) { w.loop_end = w.length + 1; })),
+         "a wave's loop lies outside the wave"},
         {"a wave's loop start", set_with_wave(wave([](WaveSpec& w) { w.loop_start = w.loop_end; })),
-         set_with_wave(wave([](WaveSpec& w) { w.loop_start = w.loop_end + 1; }))},
+         set_with_wave(wave([](WaveSpec& w) { w.loop_start = w.loop_end + 1; })),
+         "a wave's loop lies outside the wave"},
         {"a wave's samples", set_with_wave(wave([](WaveSpec& w) { w.data = long(w.length); })),
-         set_with_wave(wave([](WaveSpec& w) { w.length += 1; w.data = long(w.length) - 1; }))},
+         set_with_wave(wave([](WaveSpec& w) { w.length += 1; w.data = long(w.length) - 1; })),
+         "a wave is longer than its patch holds"},
         {"an 8-bit wave's samples", set_with_wave(wave([](WaveSpec& w) { w.wide = false; w.length = 1; w.loop_end = 1; })),
-         set_with_wave(wave([](WaveSpec& w) { w.wide = false; w.length = 0; w.loop_end = 0; }))},
+         set_with_wave(wave([](WaveSpec& w) { w.wide = false; w.length = 0; w.loop_end = 0; })),
+         "a wave has no samples"},
         {"a wave's balance", set_with_wave(wave([](WaveSpec& w) { w.pan = PATCHES_MAX_PAN; })),
-         set_with_wave(wave([](WaveSpec& w) { w.pan = PATCHES_MAX_PAN + 1; }))},
+         set_with_wave(wave([](WaveSpec& w) { w.pan = PATCHES_MAX_PAN + 1; })),
+         "a wave's balance is outside 0 to 15"},
         {"a wave's scaling key", set_with_wave(wave([](WaveSpec& w) { w.scale_note = PATCHES_MAX_SCALE_NOTE; })),
-         set_with_wave(wave([](WaveSpec& w) { w.scale_note = PATCHES_MAX_SCALE_NOTE + 1; }))},
+         set_with_wave(wave([](WaveSpec& w) { w.scale_note = PATCHES_MAX_SCALE_NOTE + 1; })),
+         "a wave's pitch scaling is out of range"},
         {"a wave's scaling factor", set_with_wave(wave([](WaveSpec& w) { w.scale_factor = PATCHES_MAX_SCALE_FACTOR; })),
-         set_with_wave(wave([](WaveSpec& w) { w.scale_factor = PATCHES_MAX_SCALE_FACTOR + 1; }))},
+         set_with_wave(wave([](WaveSpec& w) { w.scale_factor = PATCHES_MAX_SCALE_FACTOR + 1; })),
+         "a wave's pitch scaling is out of range"},
         {"a wave's sample rate", set_with_wave(wave([](WaveSpec& w) { w.rate = 1; })),
-         set_with_wave(wave([](WaveSpec& w) { w.rate = 0; }))},
+         set_with_wave(wave([](WaveSpec& w) { w.rate = 0; })),
+         "a wave has a sample rate of 0"},
         {"a wave's root pitch", set_with_wave(wave([](WaveSpec& w) { w.root = 1; })),
-         set_with_wave(wave([](WaveSpec& w) { w.root = 0; }))},
-        {"the whole file", set_of_size(PATCHES_MAX_FILE), set_of_size(PATCHES_MAX_FILE + 1)},
+         set_with_wave(wave([](WaveSpec& w) { w.root = 0; })),
+         "a wave has no root pitch"},
+        {"the whole file", set_of_size(PATCHES_MAX_FILE), set_of_size(PATCHES_MAX_FILE + 1),
+         "larger than the 16 MiB it may hold"},
         {"the whole file packed, as unpacked", dat_packed_file(set_of_size(PATCHES_MAX_FILE + 4)),
-         dat_packed_file(set_of_size(PATCHES_MAX_FILE + 5))},
+         dat_packed_file(set_of_size(PATCHES_MAX_FILE + 5)),
+         "packed whole, it does not unpack within 16 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fault_of(c.inside), "");
-        EXPECT_NE(fault_of(c.outside), "");
+        EXPECT_EQ(fault_of(c.outside), c.why);
     }
 }
 

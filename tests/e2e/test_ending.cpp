@@ -29,7 +29,7 @@ const char* moment_name(Moment m)
     case IN_PLAY: return "play";
     case F12_HELD: return "a screenshot taken, F12 still held";
     case AT_GAME_OVER: return "GAME OVER just shown";
-    case IN_FADE: return "the fade half done";
+    case IN_FADE: return "the fade under way";
     }
     return "?";
 }
@@ -59,10 +59,11 @@ testing::AssertionResult bring_to(Game& game, Moment m)
             return testing::AssertionFailure() << "no game over";
     }
     if (m == IN_FADE) {
-        // The fade takes 5.3 s of the game's own clock, and the sound goes to
-        // the file at about real time: 2.5 s of it is past the middle.
+        // The fade takes 5.3 s of the game's own clock, the first second of it
+        // still loud, and the sound goes to the file at about real time: 1.5 s
+        // more of it is well inside, with room for a slow window read.
         const long at = game.capture_size();
-        if (!poll_until([&] { return game.capture_size() >= at + long(2.5 * 44100) * 4; }, PATIENCE))
+        if (!poll_until([&] { return game.capture_size() >= at + long(1.5 * 44100) * 4; }, PATIENCE))
             return testing::AssertionFailure() << "the sound stopped";
     }
     return testing::AssertionSuccess();

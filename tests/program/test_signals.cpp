@@ -5,10 +5,12 @@
 // stays ignored, whatever the library installs in between.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "program/loop.h"
 #include "program/signals.h"
@@ -115,13 +117,17 @@ TEST(Signals, ACrashEndsByItsOwnSignalAfterOneLine)
             },
             testing::KilledBySignal(c.sig), line);
     }
+    // A real fault: a write to a page that allows none.
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
     EXPECT_EXIT(
         {
             catch_signals();
-            *static_cast<volatile int*>(nullptr) = 1;
+            *static_cast<volatile int*>(page) = 1;
             std::_Exit(6);
         },
         testing::KilledBySignal(SIGSEGV), "^kelm: ended by signal 11 \\(segmentation fault\\)\n$");
+    munmap(page, 4096);
     EXPECT_EXIT(
         {
             catch_signals();
