@@ -351,6 +351,10 @@ void player_input(Input* in)
 
 void no_wait() {}
 
+// A hit on the walker is worth this many times the answer's factor, as the README
+// tells the player.
+constexpr int WALKER_POINTS = 500;
+
 }  // namespace
 
 void (*reference_input_seen)(const Input& in, long tick) = nullptr;
@@ -386,10 +390,27 @@ GameResult play_reference_game(int answer, PlayerKind kind, uint32_t seed, long 
     apply_difficulty(answer);
     start_game();
     const int arrows = world.arrow_ammo, bombs = world.bomb_ammo;
-    GameResult r = {0, 0, false, 0, 0};
+    GameResult r = {0, 0, false, 0, 0, 0, 0, 0, 0};
+    // The hands and their effect, seen from outside the player: a press is the left
+    // button going down; it shot if ammunition went while it was held.
+    bool left_was_down = false, fire_press = false, press_shot = false;
     while (!world.game_over && r.ticks < tick_cap) {
+        const int ammo = world.arrow_ammo + world.bomb_ammo;
         read_input();
+        const bool left_down = (world.input.mouse_b & BUTTON_LEFT) != 0;
+        if (left_down && !left_was_down) {
+            fire_press = world.input.mouse_y >= AIM_TOP;
+            press_shot = false;
+            r.fire_presses += fire_press;
+        }
+        if (left_down && fire_press && !press_shot && world.arrow_ammo + world.bomb_ammo < ammo) {
+            press_shot = true;
+            r.presses_that_shot++;
+        }
+        left_was_down = left_down;
+        const bool walker_was_hit = world.walker_hit != 0;
         update_world();
+        r.walker_hits += !walker_was_hit && world.walker_hit != 0;
         sound_log_clear();
         r.ticks++;
     }
@@ -397,5 +418,6 @@ GameResult play_reference_game(int answer, PlayerKind kind, uint32_t seed, long 
     r.capped = !world.game_over;
     r.arrows = arrows - world.arrow_ammo;
     r.bombs = bombs - world.bomb_ammo;
+    r.walker_points = r.walker_hits * WALKER_POINTS * world.score_factor;
     return r;
 }
