@@ -12,7 +12,7 @@ enum PlayerKind { PLAYER_IDLE, PLAYER_STEADY };
 // A person's limits, as the steady player keeps them.
 constexpr int REACTION_TICKS = 15;     // a new attacker is acted on this long after it shows
 constexpr int AIM_ERROR = 4;           // pixels off, at most, on either axis
-constexpr int CLICK_GAP = 15;          // ticks between two clicks: four a second
+constexpr int CLICK_GAP = 15;          // ticks between two presses of a button: four a second
 constexpr int TICKS_PER_SECOND = 60;
 
 // Long enough that no measured game reaches it; a game that does is reported so.
