@@ -4,10 +4,13 @@
 #include <cstdlib>
 
 #include "present/figures.h"
+#include "program/devices.h"
 #include "program/loop.h"
 #include "program/startup.h"
+#include "program/tick.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
+#include "rules/wall.h"
 #include "world/world.h"
 #include "sound/sound.h"
 
@@ -503,11 +506,12 @@ GameResult play_reference_game(int answer, PlayerKind kind, uint32_t seed, long 
     const int arrows = world.arrow_ammo, bombs = world.bomb_ammo;
     GameResult r = {0, 0, false, 0, 0, 0, 0, 0, 0};
     // The hands and their effect, seen from outside the player: a press is the left
-    // button going down; it shot if ammunition went while it was held.
+    // button going down; it shot if ammunition went while it was held. The tick's
+    // input stays in world.input.
     bool left_was_down = false, fire_press = false, press_shot = false;
     while (!world.game_over && r.ticks < tick_cap) {
         const int ammo = world.arrow_ammo + world.bomb_ammo;
-        read_input();
+        run_tick();
         const bool left_down = (world.input.mouse_b & BUTTON_LEFT) != 0;
         if (left_down && !left_was_down) {
             fire_press = world.input.mouse_y >= AIM_TOP;
@@ -519,9 +523,9 @@ GameResult play_reference_game(int answer, PlayerKind kind, uint32_t seed, long 
             r.presses_that_shot++;
         }
         left_was_down = left_down;
-        const bool walker_was_hit = world.walker_hit != 0;
-        update_world();
-        r.walker_hits += !walker_was_hit && world.walker_hit != 0;
+        // A hit on the walker rings his bells, and nothing else does.
+        for (int i = 0; i < sound_log_count(); i++)
+            r.walker_hits += sound_log_entry(i).call == CALL_PLAY_SAMPLE && sound_log_entry(i).object == OBJ_WALKER_SOUND;
         sound_log_clear();
         r.ticks++;
     }
