@@ -178,7 +178,7 @@ TEST_F(Balance, NearlyEveryFirePressShoots)
 }
 
 // An attacker standing at the door, put there before the first tick: the player
-// takes it in for the reaction time, then shoots at it with the next click it has.
+// takes it in for the reaction time, then shoots at it with the next press it has.
 void place_attacker_then_watch(const Input& in, long tick)
 {
     if (tick == 0) {

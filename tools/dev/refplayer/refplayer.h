@@ -24,10 +24,10 @@ struct GameResult {
     bool capped;     // the cap came first
     int arrows;      // shots taken
     int bombs;
-    int fire_presses;     // the left button pressed with the pointer at or below the frame's top
-    int presses_that_shot;  // of those, the presses held while a shot left the bow
+    int fire_presses;        // the left button pressed with the pointer at or below the frame's top
+    int presses_that_shot;   // of those, the presses held while a shot left the bow
     int walker_hits;
-    int walker_points;    // the part of the score the walker's hits made
+    int walker_points;       // the part of the score the walker's hits made
 };
 
 // One game from the answer to game over, on the loaded resource file (world.data
