@@ -1,5 +1,5 @@
 // The walk's reading of bytes in memory, shared by the walk of the stream
-// (datafile_walk.cpp) and the checks of each object's body by its type
+// (walk.cpp) and the checks of each object's body by its type
 // (datafile_bodies.cpp).
 #pragma once
 
