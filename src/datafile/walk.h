@@ -1,6 +1,6 @@
 // The walk's reading of bytes in memory, shared by the walk of the stream
 // (walk.cpp) and the checks of each object's body by its type
-// (datafile_bodies.cpp).
+// (bodies.cpp).
 #pragma once
 
 #include "datafile/check.h"
