@@ -27,7 +27,8 @@ static int live_explosions[EXPLOSION_POOL];
 // The texts of the HUD, in the order they are drawn.
 enum { HUD_SCORE, HUD_DOOR, HUD_ARROWS, HUD_BOMBS };
 
-void prepare_backdrop()
+// The sky with the scene over it, alone.
+static void prepare_backdrop()
 {
     if (!backdrop)
         backdrop = create_bitmap_ex(8, FIELD_W, FIELD_H);

@@ -10,9 +10,6 @@
 void prepare_drawing();
 void release_drawing();
 
-// The sky with the scene over it, alone.
-void prepare_backdrop();
-
 // The HUD: the weapon icons along the top left (each drawn as its ICON_SIZE
 // square) with their ammunition centred under them, the score and the door's
 // strength right-aligned at the top right, one text row apart.

@@ -11,7 +11,8 @@
 
 std::atomic<bool> close_requested{false};
 
-void on_tick()
+// The 60 Hz timer callback: one more tick owed.
+static void on_tick()
 {
     world.tick_count.fetch_add(1);
 }
@@ -29,7 +30,9 @@ static void remove_tick_timer()
 int (*tick_timer_start)() = install_tick_timer;
 void (*tick_timer_stop)() = remove_tick_timer;
 
-bool choose_difficulty()
+// Shows the taunt, waits for a number key and applies its row of difficulty;
+// false, with nothing applied, when a close request ends the wait.
+static bool choose_difficulty()
 {
     draw_difficulty_dialog();
     present_back_buffer();

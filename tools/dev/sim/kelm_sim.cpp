@@ -1,5 +1,6 @@
 // kelm-sim: the real game code driven by a script instead of a player, with no
-// display. Reads one command per line from standard input; see README.md.
+// display. Reads one command per line from standard input; DEVELOPERS.md
+// ("kelm-sim") lists the commands.
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>
 
