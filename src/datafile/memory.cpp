@@ -187,7 +187,10 @@ bool make_named_copy(const unsigned char* p, std::size_t size, NamedCopy& copy, 
     return true;
 #else
     // A temporary file of the game's own, made here and now: O_EXCL fails on
-    // anything already at the name.
+    // anything already at the name. The library never closes the patch set it
+    // reads, so the file outlives the game, which cannot remove it; the next
+    // game removes it before it makes its own, unless a game still running
+    // holds it (Windows then refuses), and takes the next name.
     const char* folder = std::getenv("TEMP");
     if (!folder)
         folder = std::getenv("TMP");
@@ -195,7 +198,8 @@ bool make_named_copy(const unsigned char* p, std::size_t size, NamedCopy& copy, 
         folder = ".";
     bool made = false;
     for (int attempt = 0; attempt < 100 && !made; attempt++) {
-        std::snprintf(copy.name, sizeof copy.name, "%s/kelm-%ld-%d.dat", folder, long(getpid()), attempt);
+        std::snprintf(copy.name, sizeof copy.name, "%s/kelm-instruments-%d.dat", folder, attempt);
+        unlink(copy.name);
         copy.fd = open(copy.name, O_WRONLY | O_BINARY | O_CREAT | O_EXCL, 0600);
         made = copy.fd >= 0;
         if (!made && errno != EEXIST)

@@ -27,7 +27,8 @@ int sealed_copy(const unsigned char* p, std::size_t size);
 
 // A copy of some bytes that the library opens by name, as `name`: on Linux the
 // sealed copy above, reached through /proc/self/fd; elsewhere a new temporary
-// file, which drop_named_copy removes again.
+// file (kelm-instruments-N.dat), which drop_named_copy removes again where
+// nothing holds it open, else the next game's copy.
 struct NamedCopy {
     int fd = -1;
     char name[1024] = "";

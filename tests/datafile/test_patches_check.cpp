@@ -50,17 +50,6 @@ std::string index_through_the_synths_name()
     return text;
 }
 
-// The synth's own loader over the set it was pointed at, every program and
-// drum asked for; the patches are let go again.
-void synth_loads_everything()
-{
-    char all[128];
-    std::memset(all, 1, sizeof all);
-    ASSERT_EQ(midi_digmid.init(0, 32), 0);
-    EXPECT_EQ(midi_digmid.load_patches(all, all), 0);
-    midi_digmid.exit(0);
-}
-
 const std::string INDEX = "1 piano\n129 begin_multipatch\n35 piano\nend_multipatch\n";
 
 // A set of the index, a piano and the objects given.
@@ -155,7 +144,7 @@ TEST(PatchesCheck, LetsThroughEverySetTheSynthReadsAndTheSynthLoadsItFromTheCopy
         // The file itself goes; the synth reads the copy.
         ASSERT_EQ(unlink(path.c_str()), 0);
         EXPECT_NE(index_through_the_synths_name().find("begin_multipatch"), std::string::npos);
-        synth_loads_everything();
+        EXPECT_EQ(synth_loads_everything(), 0);
         release_instruments();
     }
 }

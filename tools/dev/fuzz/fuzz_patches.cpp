@@ -4,6 +4,7 @@
 // that copy by the library's own software synth, every program and drum asked
 // for, and let go again. A crash, a sanitizer report or a hang is a finding.
 //   build-fuzz/kelm-fuzz-patches CORPUS SEEDS...
+
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "patches_fixtures.h"
 #include "program/instruments.h"
 
 namespace {
@@ -45,14 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
         std::abort();
-    if (!hand_over_instruments(path.c_str())) {
-        char all[128];
-        std::memset(all, 1, sizeof all);
-        if (midi_digmid.init(0, 32) != 0)
-            std::abort();
-        midi_digmid.load_patches(all, all);
-        midi_digmid.exit(0);
-    }
+    if (!hand_over_instruments(path.c_str()) && synth_loads_everything() != 0)
+        std::abort();   // the synth could not load what the walk let through
     release_instruments();
     return 0;
 }

@@ -3,7 +3,24 @@
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <set>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KELM_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELM_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef KELM_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -72,7 +89,43 @@ Bytes named(const std::string& name, uint32_t type, const Bytes& body)
     return b;
 }
 
+// The descriptors this process has open.
+std::set<int> open_descriptors()
+{
+    std::set<int> fds;
+    DIR* d = opendir("/proc/self/fd");
+    if (!d)
+        return fds;
+    while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.')
+            fds.insert(std::atoi(e->d_name));
+    fds.erase(dirfd(d));
+    closedir(d);
+    return fds;
+}
+
 }  // namespace
+
+int synth_loads_everything()
+{
+    char all[128];
+    std::memset(all, 1, sizeof all);
+    if (midi_digmid.init(0, 32) != 0)
+        return -1;
+    const std::set<int> before = open_descriptors();
+#ifdef KELM_LEAK_CHECKED
+    __lsan_disable();
+#endif
+    int loaded = midi_digmid.load_patches(all, all);
+#ifdef KELM_LEAK_CHECKED
+    __lsan_enable();
+#endif
+    for (int fd : open_descriptors())
+        if (!before.count(fd))
+            close(fd);
+    midi_digmid.exit(0);
+    return loaded;
+}
 
 Bytes pat_wave(const WaveSpec& w)
 {

@@ -36,6 +36,13 @@ Bytes index_object(const std::string& text);
 // an unpacked file.
 Bytes small_patch_set();
 
+// The library's software synth loading every program and drum from the set it
+// is pointed at, as play_midi does for a tune's, and letting them go again;
+// what the synth's loader returns. It never closes the set it scans (its
+// digmid.c opens it and lets it go): what it leaves open is closed here, and
+// what it leaves allocated not counted by a leak checker.
+int synth_loads_everything();
+
 struct PatchesFixture {
     std::string name;
     Bytes file;
