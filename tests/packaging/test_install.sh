@@ -38,16 +38,22 @@ loud_samples() {
         awk '{ for (i = 1; i <= NF; i++) if ($i > 1000 || $i < -1000) n++ } END { print n + 0 }'
 }
 
-# play SCREENSHOT: starts the game from $elsewhere, answers 4, presses F12 until
-# SCREENSHOT appears, lets the music play until a second of it is loud, and quits
-# with Esc.
-play() {
+# start_game: the game started by its launcher from $elsewhere, as $game, its
+# window found and focused.
+start_game() {
     (cd "$elsewhere" && exec "$launcher") >"$tmp/game.log" 2>&1 &
     game=$!
     games="$games $game"
     win=$(timeout "$patience" xdotool search --sync --onlyvisible --name '^kelm$' | head -n 1)
     [ -n "$win" ] || fail "no game window: $(cat "$tmp/game.log")"
     xdotool windowfocus --sync "$win"
+}
+
+# play SCREENSHOT: starts the game from $elsewhere, answers 4, presses F12 until
+# SCREENSHOT appears, lets the music play until a second of it is loud, and quits
+# with Esc.
+play() {
+    start_game
     # Again until it works: a 4 may come before the dialog listens, and F12 counts
     # only in play.
     start=$(date +%s)
@@ -86,12 +92,7 @@ sound_closed() {
 # background job starts with SIGINT ignored, and so the game leaves it.)
 end_by_signal() {
     rm -f "$tmp/sound.wav"
-    (cd "$elsewhere" && exec "$launcher") >"$tmp/game.log" 2>&1 &
-    game=$!
-    games="$games $game"
-    win=$(timeout "$patience" xdotool search --sync --onlyvisible --name '^kelm$' | head -n 1)
-    [ -n "$win" ] || fail "$1: no game window: $(cat "$tmp/game.log")"
-    xdotool windowfocus --sync "$win"
+    start_game
     press 4
     kill -s "$1" "$game"
     start=$(date +%s)

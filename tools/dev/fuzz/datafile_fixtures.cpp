@@ -19,18 +19,6 @@ void put32(Bytes& b, uint32_t v)
     put16(b, v & 0xFFFF);
 }
 
-void put_le16(Bytes& b, unsigned v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void put_le32(Bytes& b, uint32_t v)
-{
-    put_le16(b, v & 0xFFFF);
-    put_le16(b, v >> 16);
-}
-
 void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
 Bytes cat(std::initializer_list<Bytes> parts)
@@ -149,6 +137,18 @@ DatafileFixture in_unused_slot(const std::string& name, const Bytes& object)
 }
 
 }  // namespace
+
+void put_le16(Bytes& b, unsigned v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
+void put_le32(Bytes& b, uint32_t v)
+{
+    put_le16(b, v & 0xFFFF);
+    put_le16(b, v >> 16);
+}
 
 Bytes dat_property(const char* id, const std::string& text)
 {

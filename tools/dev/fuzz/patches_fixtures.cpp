@@ -24,18 +24,6 @@
 
 namespace {
 
-void put_le16(Bytes& b, unsigned v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void put_le32(Bytes& b, uint32_t v)
-{
-    put_le16(b, v & 0xFFFF);
-    put_le16(b, v >> 16);
-}
-
 void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
 Bytes join(Bytes a, const Bytes& b)
