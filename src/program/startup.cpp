@@ -139,7 +139,13 @@ void report_startup_failure(int code)
     if (system_driver) {
         // The message is a box the player closes: the reason is there already.
         fprintf(stderr, "%s\n", reason);
+#ifdef _WIN32
+        // Started from Explorer the program has no terminal for that line:
+        // the box carries the reason itself, under the message.
+        allegro_message("%s\n%s", STARTUP_FAILED_MESSAGE, reason);
+#else
         allegro_message("%s", STARTUP_FAILED_MESSAGE);
+#endif
     } else {
         // Without the library the message goes to the terminal, unended.
         allegro_message("%s", STARTUP_FAILED_MESSAGE);
