@@ -6,6 +6,7 @@
 // WINEPREFIX) and runs this with KELM_WINE_GAME_DIR naming the unzipped folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +88,8 @@ public:
         return area_;
     }
     Picture capture() { return capture_window(display(), drawing_area()); }
+    // The window with its title bar.
+    Picture capture_frame() { return capture_window(display(), frame()); }
 
     void xdo(const std::vector<std::string>& args)
     {
@@ -173,6 +176,50 @@ std::string window_texts(const std::string& log)
     return texts;
 }
 
+std::string file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t little_endian(const std::string& b, size_t at, int n)
+{
+    uint32_t v = 0;
+    for (int k = n - 1; k >= 0; k--)
+        v = v << 8 | uint8_t(b.at(at + size_t(k)));
+    return v;
+}
+
+// Whether the fully opaque pixels of an icon file's first image (a 32-bit
+// bitmap, rows bottom to top, blue-green-red-alpha) all show somewhere in the
+// top rows of `p`, where a title bar draws it; its other pixels blend with
+// the bar.
+bool shows_first_icon(const Picture& p, const std::string& ico)
+{
+    const int w = uint8_t(ico.at(6)), h = uint8_t(ico.at(7));
+    const size_t pixels = little_endian(ico, 6 + 12, 4) + 40;
+    std::vector<std::pair<int, uint32_t>> opaque;  // offset in the picture's rows, colour
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const size_t at = pixels + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
+            if (uint8_t(ico.at(at + 3)) == 255)
+                opaque.push_back({y * p.w + x, uint32_t(little_endian(ico, at, 3))});
+        }
+    if (opaque.empty())
+        return false;
+    for (int top = 0; top + h <= std::min(p.h, 40); top++)
+        for (int left = 0; left + w <= p.w; left++) {
+            bool all = true;
+            for (size_t i = 0; i < opaque.size() && all; i++) {
+                const int at = top * p.w + left + opaque[i].first;
+                all = p.at(at % p.w, at / p.w) == opaque[i].second;
+            }
+            if (all)
+                return true;
+        }
+    return false;
+}
+
 // The strings of a version resource (VS_VERSIONINFO, as wrestool extracts it),
 // by name. Each block is its length, its value's length, its type (1: text), a
 // UTF-16 name, then its value and its children, each on a 4-byte boundary.
@@ -239,6 +286,11 @@ TEST_F(UnderWine, TheDialogAsOnLinuxThenPlayScreenshotAndEsc)
     ASSERT_TRUE(game.started());
     ASSERT_NE(game.frame(), 0u) << game.log();
     ASSERT_NE(game.drawing_area(), 0u) << game.log();
+    // Wine takes the title bar's icon from the program's resources, as Windows does.
+    const std::string ico = file_bytes(KELM_BUILD_DIR "/kelm.ico");
+    ASSERT_GT(ico.size(), 22u) << KELM_BUILD_DIR "/kelm.ico";
+    EXPECT_TRUE(poll_until([&] { return shows_first_icon(game.capture_frame(), ico); }, STEP_SECONDS))
+        << "the game's icon is not in its title bar";
 
     Picture shown;
     poll_until([&] { return differing_pixels(shown = game.capture(), linux_dialog) == 0; }, START_SECONDS);
@@ -250,12 +302,11 @@ TEST_F(UnderWine, TheDialogAsOnLinuxThenPlayScreenshotAndEsc)
     ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(shown = game.capture()); }, STEP_SECONDS)) << game.log();
     EXPECT_TRUE(shows_arrow_count(shown, 8192));
 
-    // A click inside the aim frame fires: the count falls.
+    // A click inside the aim frame fires: the count falls. The button is held
+    // until the test sees that, and on a busy machine a capture can take as
+    // long as several reloads.
     game.move_pointer(game.drawing_area(), 160 * WINDOW_SCALE, 170 * WINDOW_SCALE);
-    auto fell = [&] {
-        shown = game.capture();
-        return shows_arrow_count(shown, 8191) || shows_arrow_count(shown, 8190);
-    };
+    auto fell = [&] { return shows_arrows_fired(shown = game.capture(), 8192); };
     EXPECT_TRUE(game.hold_button(fell, STEP_SECONDS));
 
     // Play goes on untouched for a while, so that Wine's frame counter, which
@@ -362,15 +413,9 @@ TEST_F(UnderWine, TheProgramCarriesTheGamesIconAndVersion)
     const std::string exe = (fs::path(game_dir()) / "kelm.exe").string();
     // Every image of the native build's icon file, in its order, as an icon
     // resource of the program (numbered from 1), and the group that lists them.
-    std::ifstream in(KELM_BUILD_DIR "/kelm.ico", std::ios::binary);
-    const std::string ours{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string ours = file_bytes(KELM_BUILD_DIR "/kelm.ico");
     ASSERT_GE(ours.size(), 6u) << KELM_BUILD_DIR "/kelm.ico";
-    auto le = [](const std::string& b, size_t at, int n) {
-        uint32_t v = 0;
-        for (int k = n - 1; k >= 0; k--)
-            v = v << 8 | uint8_t(b.at(at + size_t(k)));
-        return v;
-    };
+    auto le = little_endian;
     int status = -1;
     const std::string group = run_command({"wrestool", "--extract", "--raw", "--type=14", exe}, &status);
     ASSERT_EQ(status, 0) << "wrestool (icoutils) could not read kelm.exe";
