@@ -18,8 +18,9 @@
 # program, no time in its header (CMakeLists.txt links it stripped), and every
 # date in the zip the last commit's (SOURCE_DATE_EPOCH, when not set already).
 #
-# Each step says what it does and how long it took on a 2-core machine; the
-# tools' own output goes to build-windows/log/, and is shown when a step fails.
+# Each step says what it does and how long it usually takes on 2 cores, then
+# how long it took; the tools' own output goes to build-windows/log/, and is
+# shown when a step fails.
 set -eu
 cd "$(dirname "$0")/../../.."
 root=$(pwd)
@@ -58,10 +59,18 @@ allegro=$cache/allegro-$allegro_version-x86_64-$recipe
 if [ -f "$allegro/lib/liballeg.a" ]; then steps=5; else steps=6; fi
 step=0
 began=$(date +%s)
-# One line as each step begins: what it does and how long it takes.
+step_began=$began
+# One line as each step begins: what it does and how long it usually takes;
+# and how long the step before took.
 say() {
+    took
     step=$((step + 1))
     echo "[$step/$steps] $*"
+}
+took() {
+    now=$(date +%s)
+    [ "$step" -eq 0 ] || echo "      took $((now - step_began)) s"
+    step_began=$now
 }
 # A step's commands with their output in build-windows/log/NAME.log, shown when they fail.
 quietly() {
@@ -94,7 +103,6 @@ else
         patch -d "$src" -p1 --quiet < "$p"
     done
     say "Allegro for Windows: built once per version and patch set (about 6 min on 2 cores)"
-    start=$(date +%s)
     # shellcheck disable=SC2086
     quietly allegro-configure cmake -S "$src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" $allegro_options \
         -DCMAKE_C_FLAGS="$allegro_cflags -ffile-prefix-map=$work=." \
@@ -103,18 +111,15 @@ else
     rm -rf "$allegro.part"
     quietly allegro-install cmake --install "$work/build"
     mv "$allegro.part" "$allegro"
-    echo "      built in $(($(date +%s) - start)) s: $allegro"
     rm -rf "$work"
 fi
 
 # --- The game --------------------------------------------------------------------
-say "kelm.exe: the game, with its icon and version (about 2 min)"
-start=$(date +%s)
+say "kelm.exe: the game, with its icon and version (under a minute)"
 quietly game-configure cmake -S "$root" -B "$out/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$root=." \
     -DKELM_WINDOWS_ALLEGRO="$allegro" -DKELM_WINDOWS_ICON="$native/kelm.ico"
 quietly game-build nice -n 5 cmake --build "$out/game" -j"$jobs" --target kelm
-echo "      built in $(($(date +%s) - start)) s"
 
 # --- The zip ---------------------------------------------------------------------
 say "The zip"
@@ -130,4 +135,5 @@ cp "$native/patches.dat" "$stage/$name/"
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$here/README.txt" > "$stage/$name/README.txt"
 "$root/tools/machine/pack-zip.sh" "$zip" "$stage/$name"
 rm -rf "$stage"
-echo "$zip: $(stat -c %s "$zip") bytes, in $(($(date +%s) - began)) s"
+took
+echo "$zip: $(stat -c %s "$zip") bytes; the whole build took $(($(date +%s) - began)) s"
