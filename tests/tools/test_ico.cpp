@@ -3,6 +3,7 @@
 // a mask set exactly where the icon is see-through, as Windows' own reader expects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -96,6 +97,11 @@ TEST(WindowsIcon, TheBuildsFileHoldsTheGamesIconAtEverySizeWindowsAsksFor)
     const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::vector<Entry> images = read_ico(file);
     const std::vector<int> sizes(std::begin(WINDOWS_ICON_SIZES), std::end(WINDOWS_ICON_SIZES));
+    // The title bar, lists, the desktop and Explorer's large views, at 100%.
+    for (int wanted : {16, 24, 32, 48, 256}) {
+        SCOPED_TRACE(wanted);
+        EXPECT_NE(std::find(sizes.begin(), sizes.end(), wanted), sizes.end()) << "a size Windows asks for is missing";
+    }
     ASSERT_EQ(images.size(), sizes.size());
     for (size_t i = 0; i < images.size(); i++) {
         SCOPED_TRACE(sizes[i]);
