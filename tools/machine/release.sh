@@ -46,7 +46,7 @@ echo "== The source tarball (seconds)"
 git archive --format=tar --prefix="kelm-$version/" "$commit" | gzip -9n > "$dist/kelm-$version.tar.gz"
 
 # --- The Debian package --------------------------------------------------------
-echo "== The Debian package: the game, its resource file, instruments and icons, built from nothing (about 4 min)"
+echo "== The Debian package: the game, its resource file, instruments and icons, built from nothing (2 to 3 min)"
 # The package's rules come with the tests' configuration, which asks for
 # GoogleTest and a JSON library; libpng makes the icons, dpkg-dev the Depends line.
 tools/machine/install-packages.sh cmake g++ make pkg-config liballegro4-dev libx11-dev \
@@ -61,7 +61,7 @@ nice -n 5 cmake --build "$native" -j"$jobs" --target kelm kelm-desktop-files win
 cp "$native/package/kelm_${version}_amd64.deb" "$dist/"
 
 # --- Windows -------------------------------------------------------------------
-echo "== The Windows zip (tools/machine/windows/build.sh; about 3 min with the library built before, 9 without)"
+echo "== The Windows zip (tools/machine/windows/build.sh; about a minute with the library built before, 4 more without)"
 tools/machine/windows/build.sh --native "$native"
 cp "build-windows/kelm-$version-windows-x86_64.zip" "$dist/"
 

@@ -83,7 +83,7 @@ say "Packages: the cross compiler and zip (a few minutes when missing, else noth
 quietly packages "$root/tools/machine/install-packages.sh" cmake make patch zip g++-mingw-w64-x86-64 mingw-w64-tools
 
 if [ -z "$native" ]; then
-    say "The native build in build/: the resource file, the music's instruments and the icon (about 2 min the first time)"
+    say "The native build in build/: the resource file, the music's instruments and the icon (1 to 2 min the first time)"
     native=$root/build
     quietly native "$root/tools/machine/setup.sh" --game build
 else
@@ -96,13 +96,13 @@ if [ -f "$allegro/lib/liballeg.a" ]; then
     say "Allegro for Windows: built before, $allegro"
 else
     work=$out/allegro
-    say "Allegro's source: Debian's package, checked (about 15 s)"
+    say "Allegro's source: Debian's package, checked (seconds)"
     src=$("$root/tools/machine/allegro-source.sh" "$work" 2>"$out/log/allegro-source.log") ||
         { cat "$out/log/allegro-source.log" >&2; exit 1; }
     for p in "$here"/patches/*.patch; do
         patch -d "$src" -p1 --quiet < "$p"
     done
-    say "Allegro for Windows: built once per version and patch set (about 6 min on 2 cores)"
+    say "Allegro for Windows: built once per version and patch set (2.5 to 4 min on 2 cores)"
     # shellcheck disable=SC2086
     quietly allegro-configure cmake -S "$src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" $allegro_options \
         -DCMAKE_C_FLAGS="$allegro_cflags -ffile-prefix-map=$work=." \
