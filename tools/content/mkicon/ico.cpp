@@ -1,22 +1,12 @@
 #include "ico.h"
 
+#include "little_endian.h"
+
 namespace {
 
 const int DIR_HEADER = 6;
 const int DIR_ENTRY = 16;
 const int BITMAP_HEADER = 40;
-
-void put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
 
 // Mask rows are whole 32-bit words.
 int mask_stride(int w)
@@ -33,15 +23,15 @@ uint32_t image_bytes(const Rgba& img)
 // mask one above the other), rows run bottom to top.
 void put_image(std::vector<uint8_t>& out, const Rgba& img)
 {
-    put32(out, BITMAP_HEADER);
-    put32(out, uint32_t(img.w));
-    put32(out, uint32_t(img.h * 2));
-    put16(out, 1);   // planes
-    put16(out, 32);  // bits a pixel
-    put32(out, 0);   // uncompressed
-    put32(out, uint32_t(img.w * img.h * 4 + mask_stride(img.w) * img.h));
+    put32le(out, BITMAP_HEADER);
+    put32le(out, uint32_t(img.w));
+    put32le(out, uint32_t(img.h * 2));
+    put16le(out, 1);   // planes
+    put16le(out, 32);  // bits a pixel
+    put32le(out, 0);   // uncompressed
+    put32le(out, uint32_t(img.w * img.h * 4 + mask_stride(img.w) * img.h));
     for (int k = 0; k < 4; k++)
-        put32(out, 0);  // resolution and palette: unused
+        put32le(out, 0);  // resolution and palette: unused
     for (int y = img.h - 1; y >= 0; y--)
         for (int x = 0; x < img.w; x++) {
             const uint8_t* p = img.at(x, y);
@@ -61,9 +51,9 @@ void put_image(std::vector<uint8_t>& out, const Rgba& img)
 std::vector<uint8_t> ico_bytes(const std::vector<Rgba>& images)
 {
     std::vector<uint8_t> out;
-    put16(out, 0);
-    put16(out, 1);  // an icon, not a cursor
-    put16(out, uint32_t(images.size()));
+    put16le(out, 0);
+    put16le(out, 1);  // an icon, not a cursor
+    put16le(out, uint32_t(images.size()));
     uint32_t offset = uint32_t(DIR_HEADER + DIR_ENTRY * images.size());
     for (const Rgba& img : images) {
         // 256 does not fit a byte: the format writes it as 0.
@@ -71,10 +61,10 @@ std::vector<uint8_t> ico_bytes(const std::vector<Rgba>& images)
         out.push_back(uint8_t(img.h & 0xff));
         out.push_back(0);  // no palette
         out.push_back(0);
-        put16(out, 1);
-        put16(out, 32);
-        put32(out, image_bytes(img));
-        put32(out, offset);
+        put16le(out, 1);
+        put16le(out, 32);
+        put32le(out, image_bytes(img));
+        put32le(out, offset);
         offset += image_bytes(img);
     }
     for (const Rgba& img : images)
