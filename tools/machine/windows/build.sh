@@ -29,9 +29,11 @@ out=$root/build-windows
 toolchain=$here/mingw-w64-x86_64.cmake
 jobs=$(nproc)
 native=
-if [ "${1:-}" = "--native" ]; then
-    native=$(realpath "$2")
-fi
+case "$*" in
+"") ;;
+"--native "*) native=$(realpath "$2") ;;
+*) echo "usage: $0 [--native BUILD_DIR]" >&2; exit 2 ;;
+esac
 
 allegro_version=4.4.3.1
 # How the library is configured: a change here is a new library in the cache.
@@ -102,7 +104,7 @@ else
     for p in "$here"/patches/*.patch; do
         patch -d "$src" -p1 --quiet < "$p"
     done
-    say "Allegro for Windows: built once per version and patch set (2.5 to 4 min on 2 cores)"
+    say "Allegro for Windows: built once, then kept in $cache (2.5 to 4 min on 2 cores)"
     # shellcheck disable=SC2086
     quietly allegro-configure cmake -S "$src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" $allegro_options \
         -DCMAKE_C_FLAGS="$allegro_cflags -ffile-prefix-map=$work=." \
