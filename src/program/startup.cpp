@@ -137,7 +137,8 @@ static int init_game()
     return 0;
 }
 
-// The one message, and the reason on stderr, on a line of its own.
+// The one message, and the reason on stderr, on a line of its own (on Windows
+// in the box as well, under the message).
 static void report_startup_failure(int code)
 {
     const char* reason = startup_failure_reason(code);
