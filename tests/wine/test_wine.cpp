@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -176,12 +175,6 @@ std::string window_texts(const std::string& log)
     return texts;
 }
 
-std::string file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 uint32_t little_endian(const std::string& b, size_t at, int n)
 {
     uint32_t v = 0;
@@ -225,7 +218,7 @@ bool shows_first_icon(const Picture& p, const std::string& ico)
 // UTF-16 name, then its value and its children, each on a 4-byte boundary.
 void version_strings(const std::string& res, size_t at, size_t end, std::map<std::string, std::string>& out)
 {
-    auto u16 = [&](size_t i) { return i + 1 < res.size() ? unsigned(uint8_t(res[i]) | uint8_t(res[i + 1]) << 8) : 0u; };
+    auto u16 = [&](size_t i) { return i + 1 < res.size() ? little_endian(res, i, 2) : 0u; };
     auto utf16 = [&](size_t& i) {
         std::string s;
         for (; i + 1 < end && u16(i) != 0; i += 2)
@@ -287,7 +280,7 @@ TEST_F(UnderWine, TheDialogAsOnLinuxThenPlayScreenshotAndEsc)
     ASSERT_NE(game.frame(), 0u) << game.log();
     ASSERT_NE(game.drawing_area(), 0u) << game.log();
     // Wine takes the title bar's icon from the program's resources, as Windows does.
-    const std::string ico = file_bytes(KELM_BUILD_DIR "/kelm.ico");
+    const std::string ico = read_file(KELM_BUILD_DIR "/kelm.ico");
     ASSERT_GT(ico.size(), 22u) << KELM_BUILD_DIR "/kelm.ico";
     EXPECT_TRUE(poll_until([&] { return shows_first_icon(game.capture_frame(), ico); }, STEP_SECONDS))
         << "the game's icon is not in its title bar";
@@ -413,7 +406,7 @@ TEST_F(UnderWine, TheProgramCarriesTheGamesIconAndVersion)
     const std::string exe = (fs::path(game_dir()) / "kelm.exe").string();
     // Every image of the native build's icon file, in its order, as an icon
     // resource of the program (numbered from 1), and the group that lists them.
-    const std::string ours = file_bytes(KELM_BUILD_DIR "/kelm.ico");
+    const std::string ours = read_file(KELM_BUILD_DIR "/kelm.ico");
     ASSERT_GE(ours.size(), 6u) << KELM_BUILD_DIR "/kelm.ico";
     auto le = little_endian;
     int status = -1;
@@ -438,7 +431,7 @@ TEST_F(UnderWine, TheProgramCarriesTheGamesIconAndVersion)
     ASSERT_NE(fixed, std::string::npos) << "no fixed version part";
     int v[3] = {0, 0, 0};
     ASSERT_EQ(std::sscanf(KELM_VERSION, "%d.%d.%d", &v[0], &v[1], &v[2]), 3);
-    auto u16 = [&](size_t i) { return int(uint8_t(res.at(i)) | uint8_t(res.at(i + 1)) << 8); };
+    auto u16 = [&](size_t i) { return int(little_endian(res, i, 2)); };
     for (size_t part : {fixed + 8, fixed + 16}) {
         SCOPED_TRACE(part == fixed + 8 ? "file version" : "product version");
         EXPECT_EQ(u16(part + 2), v[0]);
