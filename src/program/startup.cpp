@@ -124,14 +124,21 @@ static int init_game()
     return 0;
 }
 
-// The one message, and the reason on stderr, on a line of its own.
+// The one message, and the reason on stderr, on a line of its own (on Windows
+// in the box as well, under the message).
 static void report_startup_failure(int code)
 {
     const char* reason = startup_failure_reason(code);
     if (system_driver) {
         // The message is a box the player closes: the reason is there already.
         fprintf(stderr, "%s\n", reason);
+#ifdef _WIN32
+        // Started from Explorer the program has no terminal for that line:
+        // the box carries the reason itself, under the message.
+        allegro_message("%s\n%s", STARTUP_FAILED_MESSAGE, reason);
+#else
         allegro_message("%s", STARTUP_FAILED_MESSAGE);
+#endif
     } else {
         // Without the library the message goes to the terminal, unended.
         allegro_message("%s", STARTUP_FAILED_MESSAGE);
