@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the game and its tests (installing what is missing), runs every test,
-# then fuzzes the resource file checks for a minute (tools/dev/fuzz/run.sh). With
+# then fuzzes the resource file checks and the instrument file checks for a
+# minute each (tools/dev/fuzz/run.sh). With
 # --sanitize the same suite runs in a separate AddressSanitizer +
 # UndefinedBehaviorSanitizer build, without the fuzzing.
 set -eu
@@ -13,8 +14,9 @@ else
     cd build
 fi
 ctest --output-on-failure -j"$(nproc)"
-# A minute of fuzzing the resource file checks, in a clang build of its own
-# (once: the fuzz target runs under the sanitizers already).
+# A minute of fuzzing each of the resource file and instrument file checks, in
+# a clang build of its own (once: the fuzz targets run under the sanitizers
+# already).
 if [ "${1:-}" != "--sanitize" ]; then
     ../tools/dev/fuzz/run.sh 60
 fi

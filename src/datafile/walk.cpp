@@ -117,11 +117,16 @@ const PACKFILE_VTABLE PACKED_BYTES = {
     packed_fwrite, packed_fseek, packed_feof, packed_ferror,
 };
 
-// Unpacks `size` bytes into out. The loader unpacks a packed object straight from
-// the file and reads the next header wherever the unpacker stopped, so the
-// packed stream must give exactly `size` bytes from exactly its stored length.
-bool unpack(const unsigned char* packed, size_t packed_size, size_t size, std::vector<unsigned char>& out)
+}  // namespace
+
+// The loader unpacks a packed object straight from the file and reads the next
+// header wherever the unpacker stopped, so the packed stream must give exactly
+// `size` bytes from exactly its stored length.
+bool datafile_walk::unpack_object(const unsigned char* packed, size_t packed_size, size_t size,
+                                  std::vector<unsigned char>& out)
 {
+    if (!packed_head_defined(packed, packed_size))
+        return false;
     PackedBytes in = {packed, packed_size, 0};
     PACKFILE* f = pack_fopen_vtable(&PACKED_BYTES, &in);
     LZSS_UNPACK_DATA* state = create_lzss_unpack_data();
@@ -133,6 +138,41 @@ bool unpack(const unsigned char* packed, size_t packed_size, size_t size, std::v
         pack_fclose(f);
     return got == int(size) && in.at == packed_size;
 }
+
+// The stream of a file packed whole, after its "slh!" mark, unpacked as the
+// library's reader unpacks it: until the packed bytes run out, however much
+// they give.
+bool datafile_walk::unpack_whole(const unsigned char* packed, size_t size, long limit,
+                                 std::vector<unsigned char>& stream)
+{
+    // A whole-file packed stream starts with the unpacker's ring like any other.
+    if (!packed_head_defined(packed, size))
+        return false;
+    PackedBytes in = {packed, size, 0};
+    PACKFILE* f = pack_fopen_vtable(&PACKED_BYTES, &in);
+    LZSS_UNPACK_DATA* state = create_lzss_unpack_data();
+    const long part = 1 << 16;
+    bool ok = f && state;
+    while (ok) {
+        size_t at = stream.size();
+        if (long(at) > limit) {
+            ok = false;
+            break;
+        }
+        stream.resize(at + part);
+        int got = lzss_read(f, state, int(part), stream.data() + at);
+        stream.resize(at + (got > 0 ? got : 0));
+        if (got < part)
+            break;
+    }
+    if (state)
+        free_lzss_unpack_data(state);
+    if (f)
+        pack_fclose(f);
+    return ok && long(stream.size()) <= limit;
+}
+
+namespace {
 
 // One object after its type: the two sizes and the body they give.
 bool check_object(Reader& r, uint32_t type, Walk& walk)
@@ -151,7 +191,7 @@ bool check_object(Reader& r, uint32_t type, Walk& walk)
         return false;
     const unsigned char* packed = r.bytes(stored);
     std::vector<unsigned char> body;
-    return packed && packed_head_defined(packed, stored) && unpack(packed, stored, -size, body) &&
+    return packed && unpack_object(packed, stored, -size, body) &&
            check_body(type, body.data(), body.size(), walk);
 }
 
@@ -184,39 +224,6 @@ bool check_object_list(Reader& r, Walk& walk)
     return true;
 }
 
-// The stream of a file packed whole, after its "slh!" mark, unpacked as the
-// library's reader unpacks it: until the packed bytes run out, however much
-// they give. False when it starts from the unpacker's unset ring or unpacks to
-// more than the limit.
-bool unpack_whole(const unsigned char* packed, size_t size, std::vector<unsigned char>& stream)
-{
-    // A whole-file packed stream starts with the unpacker's ring like any other.
-    if (!packed_head_defined(packed, size))
-        return false;
-    PackedBytes in = {packed, size, 0};
-    PACKFILE* f = pack_fopen_vtable(&PACKED_BYTES, &in);
-    LZSS_UNPACK_DATA* state = create_lzss_unpack_data();
-    const long part = 1 << 16;
-    bool ok = f && state;
-    while (ok) {
-        size_t at = stream.size();
-        if (long(at) > DATAFILE_MAX_STREAM) {
-            ok = false;
-            break;
-        }
-        stream.resize(at + part);
-        int got = lzss_read(f, state, int(part), stream.data() + at);
-        stream.resize(at + (got > 0 ? got : 0));
-        if (got < part)
-            break;
-    }
-    if (state)
-        free_lzss_unpack_data(state);
-    if (f)
-        pack_fclose(f);
-    return ok && long(stream.size()) <= DATAFILE_MAX_STREAM;
-}
-
 }  // namespace
 
 bool datafile_stream_intact(const unsigned char* stream, size_t size)
@@ -238,7 +245,7 @@ bool datafile_bytes_intact(const unsigned char* file, size_t size)
     if (mark == uint32_t(F_NOPACK_MAGIC))
         return datafile_stream_intact(file + 4, size - 4);
     std::vector<unsigned char> stream;
-    return mark == uint32_t(F_PACK_MAGIC) && unpack_whole(file + 4, size - 4, stream) &&
+    return mark == uint32_t(F_PACK_MAGIC) && unpack_whole(file + 4, size - 4, DATAFILE_MAX_STREAM, stream) &&
            datafile_stream_intact(stream.data(), stream.size());
 }
 

@@ -6,6 +6,7 @@
 #include "datafile/check.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace datafile_walk {
 
@@ -68,6 +69,14 @@ struct Walk {
     int depth = 0;
     long converted = 0;
 };
+
+// Packed data, unpacked with the library's own unpacker as its reader unpacks
+// it. A packed object must give exactly `size` bytes from exactly its stored
+// length; a file packed whole gives whatever its packed bytes give, up to
+// `limit` bytes. Both refuse a stream that copies from the part of the
+// unpacker's ring the library leaves uncleared.
+bool unpack_object(const unsigned char* packed, size_t packed_size, size_t size, std::vector<unsigned char>& out);
+bool unpack_whole(const unsigned char* packed, size_t size, long limit, std::vector<unsigned char>& stream);
 
 // The body of each type of object, read from its start to exactly its end.
 bool check_bitmap(Reader& r, Walk& walk);

@@ -1,5 +1,7 @@
 #include "program/devices.h"
 
+#include "program/loop.h"
+
 #include "world/world.h"
 
 static void no_input(Input*) {}
@@ -42,12 +44,13 @@ static void read_devices(Input* in)
     read_keys(in);
 }
 
+// A request to close ends the wait too: the key may be held for as long as the player likes.
 static void wait_f12_release()
 {
     do {
         if (world.keyboard_polled)
             device_poll_keyboard();
-    } while (key[KEY_F12]);
+    } while (key[KEY_F12] && !close_requested.load());
 }
 
 static void read_pointer(int* x, int* y)

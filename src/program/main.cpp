@@ -1,3 +1,4 @@
+#include "program/signals.h"
 #include "program/startup.h"
 
 #define ALLEGRO_NO_COMPATIBILITY
@@ -5,6 +6,6 @@
 
 int main()
 {
-    return game_main();
+    return exit_status(game_main());
 }
 END_OF_MAIN()

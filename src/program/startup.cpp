@@ -4,18 +4,16 @@
 #include "datafile/check.h"
 #include "datafile/memory.h"
 #include "program/devices.h"
+#include "program/instruments.h"
 #include "program/loop.h"
+#include "program/signals.h"
 #include "program/window_loss.h"
 #include "rules/player.h"
 #include "rules/wall.h"
 #include "world/world.h"
 #include "sound/sound.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 const char* const STARTUP_FAILED_MESSAGE = "initialization failed. sorry. bye.";
@@ -27,32 +25,19 @@ static int refuse_datafile(const char* why)
     return FAIL_DATAFILE;
 }
 
-// Why the file could not be read: looked up again for the message only, since
-// the read itself already refused it.
-static const char* unreadable_reason(const char* path)
-{
-    struct stat st;
-    if (stat(path, &st) != 0)
-        return strerror(errno);
-    if (!S_ISREG(st.st_mode))
-        return "not a regular file";
-    if (st.st_size > DATAFILE_MAX_STREAM)
-        return "larger than the 16 MiB a resource file may hold";
-    return "could not be read";
-}
-
 int load_resources()
 {
     // Checked and loaded from one reading of the file: a change to the file or
     // its name in between cannot reach the loader.
     std::vector<unsigned char> file;
-    if (!read_datafile(world.data_path, file))
-        return refuse_datafile(unreadable_reason(world.data_path));
+    const char* why = nullptr;
+    if (!read_datafile(world.data_path, file, &why))
+        return refuse_datafile(why);
     if (!datafile_bytes_intact(file.data(), file.size()))
         return refuse_datafile("damaged, or not the game's resource file: its structure fails the checks");
-    world.data = load_datafile_bytes(file.data(), file.size());
+    world.data = load_datafile_bytes(file.data(), file.size(), &why);
     if (!world.data)
-        return refuse_datafile("could not be loaded");
+        return refuse_datafile(why);
     if (!resources_usable(world.data)) {
         unload_datafile(world.data);
         world.data = nullptr;
@@ -99,8 +84,10 @@ static const char* startup_failure_reason(int code)
 // The whole start-up; 0, or the code of the first step that failed.
 static int init_game()
 {
+    catch_signals();
     if (allegro_init() != 0)
         return FAIL_ALLEGRO;
+    catch_signals();   // over the library's own
     if (install_keyboard() != 0)
         return FAIL_KEYBOARD;
     if (install_timer() != 0)
@@ -122,7 +109,7 @@ static int init_game()
     allegro_error[0] = '\0';
     if (install_mouse() == -1)
         return FAIL_MOUSE;
-    world.sound_ok = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != -1;
+    world.sound_ok = install_sound(DIGI_AUTODETECT, prepare_instruments(), nullptr) != -1;
 
     // The library's own pointer is never shown: the frame draws the pointer
     // into the back buffer, at the game's (halved) mouse position.
@@ -185,4 +172,5 @@ void shut_down()
     world.data = nullptr;
     stop_watching_window();
     allegro_exit();
+    release_instruments();
 }

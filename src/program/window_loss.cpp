@@ -1,10 +1,14 @@
 #include "program/window_loss.h"
 
+#include "program/signals.h"
+
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>
 #include <xalleg.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -19,20 +23,30 @@
 static std::atomic<bool> shutting_down{false};
 static Display* watch_connection = nullptr;   // kept for the life of the process
 
-[[noreturn]] static void leave_now()
+// Says which way the game ended, on a line of its own, and leaves. A game
+// asked to end by a signal ends with that signal's status. (A crash never
+// comes this way: the game's crash handler leaves the window alone, where the
+// library's took it down first, which ended a crash here with 0.)
+[[noreturn]] static void leave_now(const char* why)
 {
-    _exit(0);
+    if (write(2, why, std::strlen(why)) < 0) {
+        // Nowhere to say it: the game leaves all the same.
+    }
+    _exit(exit_status(0));
 }
 
-static int on_x_error(Display*, XErrorEvent*)
+static int on_x_error(Display*, XErrorEvent* error)
 {
     // The game sends nothing that can fail while its window exists.
-    leave_now();
+    static char why[96];
+    std::snprintf(why, sizeof why, "kelm: the display refused request %d.%d (error %d); the game ends\n",
+                  error->request_code, error->minor_code, error->error_code);
+    leave_now(why);
 }
 
 static int on_x_io_error(Display*)
 {
-    leave_now();
+    leave_now("kelm: the connection to the display is lost; the game ends\n");
 }
 
 // While the difficulty dialog waits for a key nothing is drawn, so no error
@@ -45,7 +59,7 @@ static void wait_for_destruction(Window window)
         XNextEvent(watch_connection, &event);
         if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
             if (!shutting_down.load())
-                leave_now();
+                leave_now("kelm: the game's window was closed; the game ends\n");
             return;
         }
     }

@@ -122,6 +122,7 @@ bool Child::running()
     int raw = 0;
     if (waitpid(pid_, &raw, WNOHANG) == pid_) {
         status_ = decode_status(raw);
+        killed_by_ = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
         return false;
     }
     return true;
@@ -220,7 +221,7 @@ uint32_t screen_rgb(const RGB& entry)
     return wide(entry.r) << 16 | wide(entry.g) << 8 | wide(entry.b);
 }
 
-std::vector<std::string> program_env(const ScratchDir& dir, const std::string& capture)
+std::vector<std::string> program_env(const ScratchDir& dir, const std::string& capture, const std::string& patches)
 {
     // ALSA's file plugin in front of its null device; `plug` turns the
     // library's unsigned 16-bit into the signed 16-bit of a WAV file.
@@ -231,7 +232,7 @@ std::vector<std::string> program_env(const ScratchDir& dir, const std::string& c
     // the music, and fragments small enough that the null device keeps about
     // to real time.
     std::ofstream(dir.path("allegro.cfg")) << "[sound]\ndigi_card = ALSA\nmidi_card = DIGI\nalsa_fragsize = 441\npatches = "
-                                           << KELM_PATCHES << "\n";
+                                           << patches << "\n";
     // In the sanitizer build, the leak checker at the program's end is told of
     // what the library keeps until then: the patch file its software synth
     // opens on play_midi, and what its ALSA driver allocates on install_sound.
@@ -240,15 +241,18 @@ std::vector<std::string> program_env(const ScratchDir& dir, const std::string& c
             "LSAN_OPTIONS=suppressions=" + dir.path("leaks.supp") + ":fast_unwind_on_malloc=0"};
 }
 
-Game::Game(bool with_media)
+Game::Game(bool with_media, const std::string& patches, const std::string& ignored)
 {
     if (dir_.folder().empty() || !server_.ok())
         return;
     if (with_media)
         std::filesystem::create_directory_symlink(std::string(KELM_BUILD_DIR) + "/media", dir_.path("media"));
-    std::vector<std::string> env = program_env(dir_, capture_path());
+    std::vector<std::string> env = program_env(dir_, capture_path(), patches);
     env.push_back("DISPLAY=" + server_.display());
-    game_ = new Child({KELM_GAME}, dir_.folder(), env, dir_.path("game.log"));
+    std::vector<std::string> argv = {KELM_GAME};
+    if (!ignored.empty())
+        argv = {"sh", "-c", "trap '' " + ignored + "; exec \"$0\"", KELM_GAME};
+    game_ = new Child(argv, dir_.folder(), env, dir_.path("game.log"));
 }
 
 Game::~Game()

@@ -29,14 +29,17 @@ public:
     pid_t pid() const { return pid_; }
     bool running();
     // Waits up to `seconds` for the end; true if it ended. status() is then its
-    // exit status, or 128 + the signal that ended it.
+    // exit status, or 128 + the signal that ended it; killed_by() that signal,
+    // 0 when it exited by itself.
     bool wait_end(double seconds);
     int status() const { return status_; }
+    int killed_by() const { return killed_by_; }
     void signal(int sig);
 
 private:
     pid_t pid_ = -1;
     int status_ = -1;
+    int killed_by_ = 0;
 };
 
 // An Xvfb of its own on the first free display number, 1024x768 in 24-bit colour.
@@ -92,9 +95,11 @@ unsigned long first_child_window(const std::string& display, unsigned long windo
 Picture capture_window(const std::string& display, unsigned long window);
 
 // Writes into `dir` what a program under test reads: the configuration that
-// sends the library's sound to the WAV file `capture`, and the leak checker's
-// list of the library's own leaks; returns the environment that points at them.
-std::vector<std::string> program_env(const ScratchDir& dir, const std::string& capture);
+// sends the library's sound to the WAV file `capture` and names the instrument
+// file `patches`, and the leak checker's list of the library's own leaks;
+// returns the environment that points at them.
+std::vector<std::string> program_env(const ScratchDir& dir, const std::string& capture,
+                                     const std::string& patches = KELM_PATCHES);
 
 // The 8-bit colour of a palette entry (6 bits a channel) as the library's X
 // driver puts it on a 24-bit display.
@@ -102,10 +107,12 @@ uint32_t screen_rgb(const struct RGB& entry);
 
 // The game, started from its build folder's program in a fresh working folder
 // that has (or lacks) the resource file, on a private X server, its sound
-// written to capture.wav in that folder.
+// written to capture.wav in that folder, its instruments read from `patches`,
+// and the signals named in `ignored` ("INT HUP") ignored from its start, as
+// nohup or a shell's background job starts a program.
 class Game {
 public:
-    explicit Game(bool with_media = true);
+    explicit Game(bool with_media = true, const std::string& patches = KELM_PATCHES, const std::string& ignored = "");
     ~Game();
 
     bool started() const { return server_.ok() && game_ != nullptr; }

@@ -1,14 +1,13 @@
 #include "e2e/game_view.h"
 
 #include "present/dialog.h"
+#include "present/frame.h"
 #include "present/text.h"
 #include "program/startup.h"
 #include "support.h"
 #include "rules/wall.h"
 
 namespace {
-
-const int ARROW_ICON_X = 0;   // the HUD's arrow icon, its count centred under it
 
 const RGB* game_palette() { return static_cast<const RGB*>(world.data[OBJ_PALETTE].dat); }
 
@@ -81,6 +80,13 @@ bool shows_arrows_fired(const Picture& pic, int full)
         if (shows_arrow_count(pic, count))
             return true;
     return false;
+}
+
+bool shows_game_over(const Picture& pic)
+{
+    clear_to_color(world.back_buffer, 0);
+    text_centre(FIELD_W / 2, GAME_OVER_Y, "GAME OVER!");
+    return shows_sprite(pic, world.back_buffer, 0, 0);
 }
 
 // The dialog as the game composes it, for comparing with the window.

@@ -33,5 +33,8 @@ bool shows_arrow_count(const Picture& pic, int count);
 // few fired while a button was held, however slowly the window was read back.
 bool shows_arrows_fired(const Picture& pic, int full);
 
+// Whether "GAME OVER!" shows over the field.
+bool shows_game_over(const Picture& pic);
+
 // The difficulty dialog as the game composes it, as the window shows it.
 Picture dialog_on_screen();

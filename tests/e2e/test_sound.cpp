@@ -3,6 +3,9 @@
 // in it, placed by how long the file was at the moments the test acted.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -256,3 +259,106 @@ TEST(GameSound, ABombInACrowdOverTheMusicKeepsItsHeadroom)
         at_full += std::abs(c.stereo[i]) >= 32767;
     EXPECT_LE(at_full, 2 * (to - from) / 1000) << "samples at full scale in the second after the burst";
 }
+
+namespace {
+
+// The instrument file in each shape start-up refuses, made from the real one
+// where it is a file.
+enum BadPatches { PIPE, FOLDER, DEVICE, SPARSE_TAIL, DRUM_BANK_999, WAVE_OF_3_GB };
+
+struct BadPatchesCase {
+    const char* name;
+    const char* why;
+};
+
+const BadPatchesCase bad_patches[] = {
+    {"Pipe", "not a regular file"},
+    {"Folder", "not a regular file"},
+    {"LinkToADevice", "not a regular file"},
+    {"SparseTailOf3GB", "larger than the 16 MiB it may hold"},
+    {"DrumBank999", "its index numbers the drum bank outside 1 to 129"},
+    {"WaveOf3GB", "a wave is longer than its patch holds"},
+};
+
+// Makes the instrument file of the given shape in `dir`; its path.
+std::string make_bad_patches(const ScratchDir& dir, BadPatches shape)
+{
+    const std::string path = dir.path("patches.dat");
+    std::ifstream in(KELM_PATCHES, std::ios::binary);
+    std::vector<uint8_t> real((std::istreambuf_iterator<char>(in)), {});
+    switch (shape) {
+    case PIPE: return mkfifo(path.c_str(), 0600) == 0 ? path : "";
+    case FOLDER: return mkdir(path.c_str(), 0700) == 0 ? path : "";
+    case DEVICE: return symlink("/dev/zero", path.c_str()) == 0 ? path : "";
+    case SPARSE_TAIL: return dir.write("patches.dat", real) == path && truncate(path.c_str(), 3L << 30) == 0 ? path : "";
+    case DRUM_BANK_999: {
+        const std::string bank = "129 begin_multipatch";
+        auto at = std::search(real.begin(), real.end(), bank.begin(), bank.end());
+        if (at == real.end())
+            return "";
+        std::copy_n("999", 3, at);
+        return dir.write("patches.dat", real);
+    }
+    case WAVE_OF_3_GB: {
+        // The first object's body follows "PAT " and its two sizes; its first
+        // wave's length is 8 bytes into the wave's header, after the patch's 239.
+        const std::string type = "PAT ";
+        auto at = std::search(real.begin(), real.end(), type.begin(), type.end());
+        if (at == real.end())
+            return "";
+        size_t length_at = size_t(at - real.begin()) + 12 + 239 + 8;
+        const uint32_t length = 3000000000u;
+        for (int i = 0; i < 4; i++)
+            real[length_at + i] = uint8_t(length >> (8 * i));
+        return dir.write("patches.dat", real);
+    }
+    }
+    return "";
+}
+
+}  // namespace
+
+// With its instrument file refused, whatever its shape, the game says so on a
+// line of its own, plays with no music, and every cue still sounds.
+class RefusedInstruments : public testing::TestWithParam<BadPatches> {};
+
+TEST_P(RefusedInstruments, TheGamePlaysWithoutMusicAndTheCuesStillSound)
+{
+    fresh_world();
+    ScratchDir files("kelm-e2e");
+    const std::string patches = make_bad_patches(files, GetParam());
+    ASSERT_FALSE(patches.empty());
+    Game game(true, patches);
+    ASSERT_TRUE(game.started());
+    ASSERT_NE(game.window(), 0u) << game.log();
+    ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(game.capture()); }, PATIENCE)) << game.log();
+    const long playing = game.capture_size();
+    ASSERT_TRUE(capture_reaches(game, playing, 1.0));
+
+    game.move_pointer(160 * WINDOW_SCALE, 170 * WINDOW_SCALE);
+    const long clicked = game.capture_size();
+    ASSERT_TRUE(game.hold_button(1, [&] { return shows_arrows_fired(game.capture(), 8192); }, PATIENCE));
+    const long fired = game.capture_size();
+    ASSERT_TRUE(capture_reaches(game, fired, 0.5));
+    EXPECT_TRUE(game.hold_key("Escape", [&] { return !game.process().running(); }, PATIENCE));
+    EXPECT_EQ(game.process().status(), 0) << game.log();
+
+    const std::string line = patches + ": " + bad_patches[GetParam()].why + "; the game plays without music\n";
+    EXPECT_NE(game.log().find(line), std::string::npos) << game.log();
+    Capture c = read_capture(game.capture_path());
+    ASSERT_EQ(c.rate, 44100);
+    EXPECT_EQ(peak(c, c.frame_at(playing), c.frame_at(playing) + c.frames(1.0)), 0.0) << "no music";
+    std::vector<double> twang = sample_at_rate(OBJ_ARROW_SOUND, c.rate, 0.12);
+    ASSERT_FALSE(twang.empty());
+    EXPECT_GT(best_match(c, twang, c.frame_at(clicked), c.frame_at(fired) + c.frames(0.5)), 0.8)
+        << "the arrow's cue after the click";
+}
+
+std::string bad_patches_name(const testing::TestParamInfo<BadPatches>& info)
+{
+    return bad_patches[info.param].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(GameSound, RefusedInstruments,
+                         testing::Values(PIPE, FOLDER, DEVICE, SPARSE_TAIL, DRUM_BANK_999, WAVE_OF_3_GB),
+                         bad_patches_name);

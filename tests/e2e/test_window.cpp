@@ -157,24 +157,30 @@ TEST(GameWindow, WithoutADisplayTheMessageAndTheReasonGoToTheTerminal)
 
 TEST(GameWindow, LosingTheWindowOrTheDisplayEndsTheGame)
 {
+    // Each way says which it was on a line of its own; where two ways race
+    // (the window's destruction heard, or the drawing refused) either line does.
     struct Case {
         const char* what;
         bool in_play;
         void (*lose)(Game&);
+        const char* said;
     } cases[] = {
         // Nothing is drawn while the dialog waits: no X error tells the loss.
         {"window destroyed while the dialog waits", false,
-         [](Game& g) { g.xdo({"windowclose", std::to_string(g.window())}); }},
-        {"window destroyed in play", true, [](Game& g) { g.xdo({"windowclose", std::to_string(g.window())}); }},
+         [](Game& g) { g.xdo({"windowclose", std::to_string(g.window())}); }, "kelm: the game's window was closed"},
+        {"window destroyed in play", true, [](Game& g) { g.xdo({"windowclose", std::to_string(g.window())}); },
+         "; the game ends\n"},
         // The window stays, so only the X errors of the drawing tell the loss.
         {"drawing area inside the window destroyed in play", true,
-         [](Game& g) { g.xdo({"windowclose", std::to_string(g.drawing_area())}); }},
+         [](Game& g) { g.xdo({"windowclose", std::to_string(g.drawing_area())}); },
+         "kelm: the display refused request"},
         {"client killed, as a window manager's force-close does", true,
-         [](Game& g) { g.xdo({"windowkill", std::to_string(g.window())}); }},
-        {"display gone", true, [](Game& g) { g.server().stop(); }},
+         [](Game& g) { g.xdo({"windowkill", std::to_string(g.window())}); }, "; the game ends\n"},
+        {"display gone", true, [](Game& g) { g.server().stop(); }, "; the game ends\n"},
         // Killed outright the server closes no window first: only the broken
         // connection tells the loss.
-        {"display killed outright", true, [](Game& g) { g.server().stop(SIGKILL); }},
+        {"display killed outright", true, [](Game& g) { g.server().stop(SIGKILL); },
+         "kelm: the connection to the display is lost"},
     };
     fresh_world();
     for (const Case& c : cases) {
@@ -197,5 +203,6 @@ TEST(GameWindow, LosingTheWindowOrTheDisplayEndsTheGame)
         c.lose(game);
         EXPECT_TRUE(game.process().wait_end(PATIENCE)) << "still running";
         EXPECT_EQ(game.process().status(), 0) << game.log();
+        EXPECT_NE(game.log().find(c.said), std::string::npos) << game.log();
     }
 }

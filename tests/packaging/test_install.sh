@@ -38,16 +38,22 @@ loud_samples() {
         awk '{ for (i = 1; i <= NF; i++) if ($i > 1000 || $i < -1000) n++ } END { print n + 0 }'
 }
 
-# play SCREENSHOT: starts the game from $elsewhere, answers 4, presses F12 until
-# SCREENSHOT appears, lets the music play until a second of it is loud, and quits
-# with Esc.
-play() {
+# start_game: the game started by its launcher from $elsewhere, as $game, its
+# window found and focused.
+start_game() {
     (cd "$elsewhere" && exec "$launcher") >"$tmp/game.log" 2>&1 &
     game=$!
     games="$games $game"
     win=$(timeout "$patience" xdotool search --sync --onlyvisible --name '^kelm$' | head -n 1)
     [ -n "$win" ] || fail "no game window: $(cat "$tmp/game.log")"
     xdotool windowfocus --sync "$win"
+}
+
+# play SCREENSHOT: starts the game from $elsewhere, answers 4, presses F12 until
+# SCREENSHOT appears, lets the music play until a second of it is loud, and quits
+# with Esc.
+play() {
+    start_game
     # Again until it works: a 4 may come before the dialog listens, and F12 counts
     # only in play.
     start=$(date +%s)
@@ -70,6 +76,34 @@ play() {
     status=0
     wait "$game" || status=$?
     [ $status -eq 0 ] || fail "exit status $status: $(cat "$tmp/game.log")"
+}
+
+# sound_closed: whether the sound file's sizes were filled in, which the
+# library does only as it takes its sound down in the game's shutdown.
+sound_closed() {
+    size=$(stat -c %s "$tmp/sound.wav")
+    riff=$(od -An -t u4 -j 4 -N 4 "$tmp/sound.wav" | tr -d ' ')
+    data=$(od -An -t u4 -j 40 -N 4 "$tmp/sound.wav" | tr -d ' ')
+    [ "$riff" -eq $((size - 8)) ] && [ "$data" -eq $((size - 44)) ]
+}
+
+# end_by_signal NAME NUMBER: the installed game, started as in play, answered
+# and sent the signal, shuts down and ends with 128 + NUMBER. (A shell's
+# background job starts with SIGINT ignored, and so the game leaves it.)
+end_by_signal() {
+    rm -f "$tmp/sound.wav"
+    start_game
+    press 4
+    kill -s "$1" "$game"
+    start=$(date +%s)
+    while kill -0 "$game" 2>/dev/null; do
+        in_time "$start" || fail "$1: the game did not end"
+        sleep 0.1
+    done
+    status=0
+    wait "$game" || status=$?
+    [ $status -eq $((128 + $2)) ] || fail "$1: exit status $status, not $((128 + $2)): $(cat "$tmp/game.log")"
+    sound_closed || fail "$1: the game was cut off before its shutdown"
 }
 
 # check_folder DIR: the game's folder after a game.
@@ -116,3 +150,8 @@ mkdir -p "$XDG_DATA_HOME/kelm/media"
 ln -s "$tmp/gone/kelmdata.dat" "$XDG_DATA_HOME/kelm/media/kelmdata.dat"
 play "$XDG_DATA_HOME/kelm/screenshot.pcx"
 check_folder "$XDG_DATA_HOME/kelm"
+
+# Asked to end by a signal (a logout, kill), the installed game shuts down as
+# on Esc and ends with the status of a program ended by that signal.
+end_by_signal TERM 15
+end_by_signal HUP 1

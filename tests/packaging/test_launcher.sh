@@ -3,8 +3,10 @@
 # place in the player's folder: nothing, the right link, a link to anything else
 # (a file, a folder, nothing at all) is made the right link and the game runs;
 # a file or folder of the player's own is left alone, and the launcher says so,
-# naming it, with status 1, planting nothing anywhere. No display: the program
-# the launcher starts is a stand-in that tells where it was started.
+# naming it, with status 1, planting nothing anywhere. The same for the media
+# folder the link is in: a link there is replaced by a folder, never written
+# through, and a file there is the player's. No display: the program the
+# launcher starts is a stand-in that tells where it was started.
 # Usage: test_launcher.sh BUILD_DIR
 . "$(dirname "$0")/common.sh" "$1"
 
@@ -36,19 +38,38 @@ repaired() {
     [ "$(cat "$tmp/started" 2>/dev/null)" = "$game" ] || fail "$1: the game did not start in $game"
 }
 
-# refused NAME: status 1, a message naming the place, the game not started.
+# refused NAME [PLACE]: status 1, a message naming the place ($link unless
+# given), the game not started.
 refused() {
+    place=${2:-$link}
     [ $status -eq 1 ] || fail "$1: status $status, not 1: $said"
     case $said in
-    *"$link"*) ;;
-    *) fail "$1: the message does not name $link: $said" ;;
+    *"$place"*) ;;
+    *) fail "$1: the message does not name $place: $said" ;;
     esac
     [ ! -e "$tmp/started" ] || fail "$1: the game started"
+}
+
+# elsewhere_now: every name under $tmp/elsewhere with its kind, link target,
+# size and the files' bytes.
+elsewhere_now() {
+    (cd "$tmp/elsewhere" && find . -printf '%p %y %l %s\n' | sort && find . -type f -exec cat {} +)
+}
+
+# untouched NAME: everything under $tmp/elsewhere is as look_elsewhere found it.
+untouched() {
+    now=$(elsewhere_now)
+    [ "$now" = "$elsewhere_then" ] || fail "$1: something outside the game's folder changed: $now"
 }
 
 fresh() {
     rm -rf "$XDG_DATA_HOME" "$tmp/elsewhere"
     mkdir -p "$game/media" "$tmp/elsewhere"
+}
+
+# look_elsewhere: notes how $tmp/elsewhere stands, for untouched.
+look_elsewhere() {
+    elsewhere_then=$(elsewhere_now)
 }
 
 fresh
@@ -88,6 +109,35 @@ launch
 refused "a folder of the player's"
 [ -d "$link" ] && [ -z "$(ls -A "$link")" ] || fail "a folder of the player's: something planted in it"
 [ "$(ls -A "$game/media")" = kelmdata.dat ] || fail "a folder of the player's: something planted beside it"
+
+# A link at media, to a folder of the player's (empty, or holding a link of the
+# player's own at kelmdata.dat), to a file or to nothing: replaced by a folder,
+# nothing written through it.
+media=$game/media
+for what in "an empty folder" "a folder with the player's own link" "a file" "nothing"; do
+    fresh
+    rmdir "$media"
+    case $what in
+    "an empty folder") mkdir "$tmp/elsewhere/pictures" && ln -s "$tmp/elsewhere/pictures" "$media" ;;
+    "a folder with the player's own link")
+        mkdir "$tmp/elsewhere/mine" && ln -s "$tmp/elsewhere/mine.dat" "$tmp/elsewhere/mine/kelmdata.dat"
+        ln -s "$tmp/elsewhere/mine" "$media" ;;
+    "a file") echo "the player's" >"$tmp/elsewhere/file" && ln -s "$tmp/elsewhere/file" "$media" ;;
+    "nothing") ln -s "$tmp/elsewhere/gone" "$media" ;;
+    esac
+    look_elsewhere
+    launch
+    repaired "media a link to $what"
+    [ -d "$media" ] && [ ! -L "$media" ] || fail "media a link to $what: media is not a folder of its own"
+    untouched "media a link to $what"
+done
+
+fresh
+rmdir "$media"
+echo "the player's" >"$media"
+launch
+refused "media a file of the player's" "$media"
+[ "$(cat "$media")" = "the player's" ] || fail "media a file of the player's: it changed"
 
 # A relative XDG_DATA_HOME is not a place (the XDG rules say to ignore it): the
 # game plays in ~/.local/share/kelm, not in a kelm folder wherever it was started.

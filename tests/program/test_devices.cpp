@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "program/devices.h"
+#include "program/loop.h"
 #include "support.h"
 
 namespace {
@@ -186,4 +187,25 @@ TEST_F(Devices, TheScreenshotWaitPollsTheKeyboardUntilF12IsUp)
             EXPECT_EQ(keyboard_polls, 0);
         }
     }
+}
+
+// A close request (a signal, the close button) ends the wait with F12 still
+// held: the player may hold it as long as he likes.
+TEST_F(Devices, ACloseRequestEndsTheScreenshotWait)
+{
+    key[KEY_F12] = 1;
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        input_wait_f12_release();
+        done = true;
+    });
+    close_requested.store(true);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool ended = done;
+    key[KEY_F12] = 0;
+    waiter.join();
+    close_requested.store(false);
+    EXPECT_TRUE(ended) << "F12 held and the game asked to close, the wait went on";
 }

@@ -19,18 +19,6 @@ void put32(Bytes& b, uint32_t v)
     put16(b, v & 0xFFFF);
 }
 
-void put_le16(Bytes& b, unsigned v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void put_le32(Bytes& b, uint32_t v)
-{
-    put_le16(b, v & 0xFFFF);
-    put_le16(b, v >> 16);
-}
-
 void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
 Bytes cat(std::initializer_list<Bytes> parts)
@@ -77,15 +65,6 @@ Bytes lzss_pack(Bytes plain)
     return out;
 }
 
-Bytes property(const char* id, const std::string& text)
-{
-    Bytes b;
-    put32(b, DAT_PROPERTY);
-    put32(b, DAT_ID(id[0], id[1], id[2], id[3]));
-    put32(b, uint32_t(text.size()));
-    b.insert(b.end(), text.begin(), text.end());
-    return b;
-}
 
 // An 8-bit RLE sprite w wide (w <= 128): each line a one-pixel skip, then a run.
 Bytes rle_body(int bits, int w, int h)
@@ -158,6 +137,28 @@ DatafileFixture in_unused_slot(const std::string& name, const Bytes& object)
 }
 
 }  // namespace
+
+void put_le16(Bytes& b, unsigned v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
+void put_le32(Bytes& b, uint32_t v)
+{
+    put_le16(b, v & 0xFFFF);
+    put_le16(b, v >> 16);
+}
+
+Bytes dat_property(const char* id, const std::string& text)
+{
+    Bytes b;
+    put32(b, DAT_PROPERTY);
+    put32(b, DAT_ID(id[0], id[1], id[2], id[3]));
+    put32(b, uint32_t(text.size()));
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+}
 
 Bytes dat_object_sized(uint32_t type, long stored, long size, const Bytes& body)
 {
@@ -277,7 +278,7 @@ std::vector<Bytes> resource_objects()
             objects.push_back(dat_object(DAT_PALETTE, palette_body()));
             break;
         case 23: case 29:
-            objects.push_back(cat({property("NAME", i == 23 ? "TEXT_FONT" : "OUTLINE_FONT"),
+            objects.push_back(cat({dat_property("NAME", i == 23 ? "TEXT_FONT" : "OUTLINE_FONT"),
                                    dat_object(DAT_FONT, font_body(1, 32, 126, 6, 9))}));
             break;
         case 27:
@@ -356,7 +357,7 @@ std::vector<DatafileFixture> sound_datafiles()
              0x00, 0xFF, 0x2F, 0x00}))},
         {"palette", dat_object(DAT_PALETTE, palette_body())},
         {"plain-data", dat_object(DAT_ID('W', 'H', 'A', 'T'), {9})},
-        {"named-with-properties", cat({property("NAME", "THING"), property("ORIG", ""),
+        {"named-with-properties", cat({dat_property("NAME", "THING"), dat_property("ORIG", ""),
                                        dat_object(DAT_DATA, {1})})},
         {"nested-file", dat_object(DAT_FILE, dat_nested({
              dat_object(DAT_BITMAP, bitmap_body(8, 2, 2)),
@@ -400,7 +401,7 @@ std::vector<DatafileFixture> broken_datafiles()
     add("properties-past-the-limit", [] {
         Bytes b;
         for (int i = 0; i < 65; i++)
-            append(b, property("NOTE", "x"));
+            append(b, dat_property("NOTE", "x"));
         return cat({b, dat_object(DAT_DATA, {1})});
     }());
 

@@ -10,6 +10,12 @@
 
 using Bytes = std::vector<unsigned char>;
 
+// Little-endian fields, as bodies hold them.
+void put_le16(Bytes& b, unsigned v);
+void put_le32(Bytes& b, uint32_t v);
+
+// A property chunk, put before the object it belongs to: "prop", its id, the text.
+Bytes dat_property(const char* id, const std::string& text);
 // One object as the file stores it: type, stored size, unpacked size, body.
 Bytes dat_object(uint32_t type, const Bytes& body);
 // The same with its own two sizes, right or wrong.

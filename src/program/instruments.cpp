@@ -1,0 +1,66 @@
+#include "program/instruments.h"
+
+#include "datafile/memory.h"
+#include "datafile/patches.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// The synth looks for its patch set itself, in many places, the first of them
+// the configuration's `patches` and the program's folder, and opens whatever it
+// finds there as often as it likes, unchecked. The game finds the file the way
+// the synth would first look and gives the synth nothing else to find.
+
+namespace {
+
+NamedCopy copy;
+
+}  // namespace
+
+void instruments_path(char* path, int size)
+{
+    const char* set = get_config_string("sound", "patches", nullptr);
+    if (set && set[0]) {
+        std::snprintf(path, size_t(size), "%s", set);
+        size_t n = std::strlen(path);
+        if (path[n - 1] == '/' || path[n - 1] == OTHER_PATH_SEPARATOR)
+            std::snprintf(path + n, size_t(size) - n, "patches.dat");
+        return;
+    }
+    get_executable_name(path, size);
+    replace_filename(path, path, "patches.dat", size);
+}
+
+const char* hand_over_instruments(const char* path)
+{
+    std::vector<unsigned char> file;
+    const char* why = nullptr;
+    if (!read_whole_file(path, PATCHES_MAX_FILE, file, &why))
+        return why;
+    if ((why = patches_fault(file.data(), file.size())))
+        return why;
+    if (!make_named_copy(file.data(), file.size(), copy, &why))
+        return why;
+    // The index inside the copy, by the name the synth's search gives it.
+    char settings[1200];
+    int length = std::snprintf(settings, sizeof settings, "[sound]\npatches = %s#default_cfg\n", copy.name);
+    override_config_data(settings, length);
+    return nullptr;
+}
+
+int prepare_instruments()
+{
+    char path[1024];
+    instruments_path(path, sizeof path);
+    if (const char* why = hand_over_instruments(path)) {
+        std::fprintf(stderr, "%s: %s; the game plays without music\n", path, why);
+        return MIDI_NONE;
+    }
+    return MIDI_AUTODETECT;
+}
+
+void release_instruments()
+{
+    drop_named_copy(copy);
+}

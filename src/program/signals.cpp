@@ -1,0 +1,118 @@
+#include "program/signals.h"
+
+#include "program/loop.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+// Everything a handler touches is a lock-free atomic or a line made before any
+// signal can come; it calls nothing but write, signal, raise and _exit.
+
+namespace {
+
+std::atomic<int> close_signal{0};   // the first signal that asked for the end
+
+void on_close_signal(int sig);
+void on_crash(int sig);
+
+// Each signal the game takes over: its handler, for a crash the line it
+// writes, and whether the game was started with it ignored.
+struct Caught {
+    int sig;
+    void (*handler)(int);
+    const char* what;
+    char line[96];
+    bool ignored;
+};
+Caught caught[] = {
+    {SIGTERM, on_close_signal, "", "", false},
+    {SIGINT, on_close_signal, "", "", false},
+#ifdef SIGHUP
+    {SIGHUP, on_close_signal, "", "", false},
+#endif
+    {SIGSEGV, on_crash, "segmentation fault", "", false},
+#ifdef SIGBUS
+    {SIGBUS, on_crash, "bus error", "", false},
+#endif
+    {SIGFPE, on_crash, "arithmetic error", "", false},
+    {SIGILL, on_crash, "illegal instruction", "", false},
+    {SIGABRT, on_crash, "aborted", "", false},
+#ifdef SIGQUIT
+    {SIGQUIT, on_crash, "quit", "", false},
+#endif
+};
+bool looked = false;   // whether the dispositions the game was started with are known
+
+void on_close_signal(int sig)
+{
+    int none = 0;
+    if (!close_signal.compare_exchange_strong(none, sig))
+        _exit(128 + sig);
+    close_requested.store(true);
+#ifdef _WIN32
+    // Windows puts the default back before each call.
+    signal(sig, on_close_signal);
+#endif
+}
+
+void on_crash(int sig)
+{
+    for (const Caught& c : caught)
+        if (c.sig == sig && write(2, c.line, std::strlen(c.line)) < 0)
+            break;
+    // Raised again with the system's own action, the signal ends the process
+    // as soon as this returns (a fault, returning to the same instruction,
+    // faults again first).
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void handle(int sig, void (*handler)(int))
+{
+#ifdef _WIN32
+    signal(sig, handler);
+#else
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // The calls the signal interrupts go on: it only leaves a request.
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
+#endif
+}
+
+bool ignored_now(int sig)
+{
+#ifdef _WIN32
+    (void)sig;
+    return false;
+#else
+    struct sigaction now;
+    return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+#endif
+}
+
+}  // namespace
+
+void catch_signals()
+{
+    if (!looked) {
+        for (Caught& c : caught) {
+            c.ignored = ignored_now(c.sig);
+            std::snprintf(c.line, sizeof c.line, "kelm: ended by signal %d (%s)\n", c.sig, c.what);
+        }
+        looked = true;
+    }
+    for (const Caught& c : caught)
+        handle(c.sig, c.ignored ? SIG_IGN : c.handler);
+}
+
+int exit_status(int status)
+{
+    int sig = close_signal.load();
+    return sig ? 128 + sig : status;
+}

@@ -1,0 +1,154 @@
+// Why start-up refuses the resource file or the instruments, in the words of
+// the call that failed: the system's own for a file that cannot be opened or
+// read (permission denied included), and a copy that cannot be made named as
+// that, not as a fault of the file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <stddef.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "program/instruments.h"
+#include "program/startup.h"
+#include "support.h"
+
+namespace {
+
+const char* const NOT_HERE = "(could not be arranged here)";
+
+// Runs `body` in a child process of its own and returns what it said; a child
+// that could not arrange what the case needs says NOT_HERE.
+std::string in_child(const std::function<std::string()>& body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "(no pipe)";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string said = body();
+        if (write(fds[1], said.data(), said.size()) < 0)
+            std::_Exit(2);
+        std::_Exit(0);
+    }
+    close(fds[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        said.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return said;
+}
+
+// Start-up's resource step on the file at path: its reason, or "" when it passed.
+std::string resource_reason(const std::string& path)
+{
+    reset_world();
+    world.data_path = path.c_str();
+    allegro_error[0] = '\0';
+    int result = load_resources();
+    if (result == 0) {
+        unload_datafile(world.data);
+        world.data = nullptr;
+        return "";
+    }
+    return allegro_error;
+}
+
+// This process no longer allowed to make files in memory, and /tmp read-only:
+// where neither copy can be made. False where the system will not have it.
+bool no_copies_allowed()
+{
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("kelm-read-only", "/tmp", "tmpfs", MS_RDONLY, "size=64k") != 0)
+        return false;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_memfd_create, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
+
+TEST(StartUpReasons, AFileThatCannotBeReadIsRefusedWithTheSystemsWords)
+{
+    fresh_world();
+    ScratchDir scratch("kelm-reasons");
+    const std::string folder = scratch.path("folder.dat");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string sparse = scratch.write("sparse.dat", {'s', 'l', 'h', '.'});
+    ASSERT_EQ(truncate(sparse.c_str(), (16L << 20) + 1), 0);
+    struct Case {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {scratch.path("missing.dat"), "No such file or directory"},
+        {sparse + "/kelmdata.dat", "Not a directory"},
+        {folder, "not a regular file"},
+        {sparse, "larger than the 16 MiB it may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(resource_reason(c.path), c.path + ": " + c.why);
+        const char* why = hand_over_instruments(c.path.c_str());
+        EXPECT_STREQ(why, c.why);
+    }
+}
+
+// A file the player may not read says so. As root the file's mode is no bar,
+// so the child takes the nobody user's rights first.
+TEST(StartUpReasons, AFileThePlayerMayNotReadSaysPermissionDenied)
+{
+    fresh_world();
+    ScratchDir scratch("kelm-reasons");
+    ASSERT_EQ(chmod(scratch.folder().c_str(), 0755), 0);
+    const std::string path = scratch.write("kelmdata.dat", {'s', 'l', 'h', '.'});
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    std::string said = in_child([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            return std::string(NOT_HERE);
+        const char* patches = hand_over_instruments(path.c_str());
+        return resource_reason(path) + "\n" + (patches ? patches : "(handed over)");
+    });
+    if (said == NOT_HERE)
+        GTEST_SKIP() << "cannot take another user's rights here";
+    EXPECT_EQ(said, path + ": Permission denied\nPermission denied");
+}
+
+// Where no copy can be made (no files in memory, /tmp read-only), the reason is
+// the copy, not the file, which is fine.
+TEST(StartUpReasons, ACopyThatCannotBeMadeIsNamedAsSuch)
+{
+    fresh_world();
+    std::string said = in_child([&] {
+        if (!no_copies_allowed())
+            return std::string(NOT_HERE);
+        const char* patches = hand_over_instruments(KELM_PATCHES);
+        return resource_reason(KELM_DATA_FILE) + "\n" + (patches ? patches : "(handed over)");
+    });
+    if (said == NOT_HERE)
+        GTEST_SKIP() << "cannot take away memory files and /tmp here";
+    EXPECT_EQ(said, std::string(KELM_DATA_FILE) +
+                        ": no copy of it could be made, in memory or as a temporary file (Read-only file system)\n"
+                        "no copy of it could be made, in memory or as a temporary file (Read-only file system)");
+}
