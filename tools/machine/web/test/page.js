@@ -1,0 +1,189 @@
+// The game's page in headless Chromium (Debian's /usr/bin/chromium), driven
+// through the DevTools protocol with puppeteer-core: what the test and the
+// measurements share.
+'use strict';
+
+const puppeteer = require('puppeteer-core');
+
+// Every wait is a deadline on a polled condition, long enough for a loaded
+// two-core machine; a passing run never waits it out.
+const PATIENCE_MS = 60000;
+const POLL_MS = 50;
+
+// Headless, and no connection to anything but the page's own server.
+const CHROMIUM_FLAGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+// A fresh profile each time (puppeteer's own, removed on close).
+function launch() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_FLAGS,
+  });
+}
+
+async function pollUntil(what, condition, patience = PATIENCE_MS) {
+  const end = Date.now() + patience;
+  for (;;) {
+    const value = await condition();
+    if (value)
+      return value;
+    if (Date.now() > end)
+      throw new Error(`no ${what} within ${patience / 1000} s`);
+    await new Promise((resolve) => setTimeout(resolve, POLL_MS));
+  }
+}
+
+// In the page: reading the canvas against pictures of the back buffer (each
+// of its pixels a 2x2 block of the canvas), kept there so that each poll sends
+// only a name. The reading is quick, so that the game keeps its frames while
+// the test looks.
+function installProbe() {
+  // The page's tasks of 50 ms and more, [start, length], for a failure to show.
+  window.kelmLongTasks = [];
+  new PerformanceObserver((list) => {
+    for (const task of list.getEntries())
+      window.kelmLongTasks.push([Math.round(task.startTime), Math.round(task.duration)]);
+  }).observe({ type: 'longtask', buffered: true });
+  window.kelmProbe = {
+    pictures: {},
+    // The canvas's pixels, one RGBA word each.
+    canvas() {
+      const canvas = document.getElementById('screen');
+      const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+      return { width: image.width, height: image.height, words: new Uint32Array(image.data.buffer) };
+    },
+    // Canvas pixels that differ from the whole picture (-1: not its size yet).
+    differing(name) {
+      const want = this.pictures[name];
+      const image = this.canvas();
+      if (image.width !== 2 * want.width || image.height !== 2 * want.height)
+        return -1;
+      let count = 0;
+      for (let y = 0; y < image.height; y++) {
+        const row = y * image.width;
+        const wantRow = (y >> 1) * want.width;
+        for (let x = 0; x < image.width; x++)
+          if (image.words[row + x] !== want.words[wantRow + (x >> 1)])
+            count++;
+      }
+      return count;
+    },
+    // Canvas pixels that differ from the picture at its listed points only.
+    differingAt(name, points) {
+      const want = this.pictures[name];
+      const image = this.canvas();
+      let count = 0;
+      for (let i = 0; i < points.length; i += 2) {
+        const expected = want.words[points[i + 1] * want.width + points[i]];
+        const at = 2 * points[i + 1] * image.width + 2 * points[i];
+        for (const offset of [0, 1, image.width, image.width + 1])
+          if (image.words[at + offset] !== expected)
+            count++;
+      }
+      return count;
+    },
+    // The back-buffer columns of a row that show the colour.
+    columnsOf(row, rgb) {
+      const image = this.canvas();
+      const word = new Uint32Array(Uint8Array.of(rgb[0], rgb[1], rgb[2], 255).buffer)[0];
+      const found = [];
+      for (let x = 0; x < image.width; x += 2)
+        if (image.words[2 * row * image.width + x] === word)
+          found.push(x / 2);
+      return found;
+    },
+    // The whole canvas as a back-buffer-sized picture of [r, g, b] pixels, in
+    // base64, each 2x2 block checked to be one colour (null when one is not).
+    backBuffer() {
+      const image = this.canvas();
+      const w = image.width;
+      const rgb = new Uint8Array((image.width / 2) * (image.height / 2) * 3);
+      const bytes = new Uint8Array(image.words.buffer);
+      let out = 0;
+      for (let y = 0; y < image.height; y += 2)
+        for (let x = 0; x < w; x += 2) {
+          const at = y * w + x;
+          const word = image.words[at];
+          if (image.words[at + 1] !== word || image.words[at + w] !== word || image.words[at + w + 1] !== word)
+            return null;
+          rgb[out++] = bytes[4 * at];
+          rgb[out++] = bytes[4 * at + 1];
+          rgb[out++] = bytes[4 * at + 2];
+        }
+      let text = '';
+      for (let i = 0; i < rgb.length; i += 8192)
+        text += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
+      return btoa(text);
+    },
+  };
+}
+
+// Pictures cross the protocol as base64 text: a list of numbers as JSON would
+// take the page's thread for long.
+async function sendPicture(page, name, picture, rgb) {
+  await page.evaluate((n, w, h, base64) => {
+    const bytes = atob(base64);
+    const rgba = new Uint8Array(w * h * 4);
+    for (let i = 0, j = 0; i < bytes.length; i += 3, j += 4) {
+      rgba[j] = bytes.charCodeAt(i);
+      rgba[j + 1] = bytes.charCodeAt(i + 1);
+      rgba[j + 2] = bytes.charCodeAt(i + 2);
+      rgba[j + 3] = 255;
+    }
+    window.kelmProbe.pictures[n] = { width: w, height: h, words: new Uint32Array(rgba.buffer) };
+  }, name, picture.width, picture.height, Buffer.from(rgb).toString('base64'));
+}
+
+async function backBuffer(page) {
+  const base64 = await page.evaluate(() => window.kelmProbe.backBuffer());
+  return base64 === null ? null : new Uint8Array(Buffer.from(base64, 'base64'));
+}
+
+// The page-space point at the middle of back-buffer pixel (x, y).
+async function pagePoint(page, x, y) {
+  return page.evaluate((bx, by) => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    return {
+      x: box.left + (2 * bx + 1) * box.width / canvas.width,
+      y: box.top + (2 * by + 1) * box.height / canvas.height,
+    };
+  }, x, y);
+}
+
+// The game reads keys and buttons as levels once a tick: a press is held for
+// a few ticks, as a player's is.
+const HOLD_MS = 150;
+
+async function pressKey(page, key) {
+  await page.keyboard.down(key);
+  await new Promise((resolve) => setTimeout(resolve, HOLD_MS));
+  await page.keyboard.up(key);
+}
+
+async function click(page, x, y, button = 'left') {
+  const at = await pagePoint(page, x, y);
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.down({ button });
+  await new Promise((resolve) => setTimeout(resolve, HOLD_MS));
+  await page.mouse.up({ button });
+}
+
+async function openGame(browser, url) {
+  const page = await browser.newPage();
+  // Room for the picture at its own size: the page then shows it once.
+  await page.setViewport({ width: 800, height: 700 });
+  await page.evaluateOnNewDocument(installProbe);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, errors };
+}
+
+module.exports = {
+  PATIENCE_MS, launch, pollUntil, sendPicture, backBuffer, pagePoint, pressKey, click, openGame,
+};
