@@ -42,7 +42,7 @@ step "Native build: the resource file and the instruments (tools/machine/setup.s
 mkdir -p "$out"
 cache=${KELM_WEB_CACHE:-/var/cache/kelm-web}
 [ -d "$cache" ] || cache=$out/cache
-compiler=$(emcc --version | head -n 1)
+compiler=$(emcc --version | sed -n 1p)
 platform_set=$( (cd "$here/platform" && find . -type f | LC_ALL=C sort | xargs cat; echo "$compiler") |
     sha256sum | cut -c1-12)
 allegro=$cache/allegro-$allegro_version-web-$platform_set
