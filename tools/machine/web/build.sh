@@ -48,13 +48,20 @@ platform_set=$( (cd "$here/platform" && find . -type f | LC_ALL=C sort | xargs c
 allegro=$cache/allegro-$allegro_version-web-$platform_set
 
 # --- The library ---------------------------------------------------------------
+# The checked source and the library's build folder stay in build-web/allegro,
+# so that a change to the platform rebuilds only the platform's files.
 if [ -f "$allegro/lib/liballeg.a" ]; then
     step "Allegro for the web: cached in $allegro"
 else
     work=$out/allegro
-    step "Allegro's source: Debian's package, checked against its .dsc"
-    src=$("$root/tools/machine/allegro-source.sh" "$work")
-    step "Allegro for the web: building its core and our platform (a few minutes)"
+    if [ -f "$work/source-checked" ]; then
+        src=$(cat "$work/source-checked")
+    else
+        step "Allegro's source: Debian's package, checked against its .dsc"
+        src=$("$root/tools/machine/allegro-source.sh" "$work")
+        echo "$src" > "$work/source-checked"
+    fi
+    step "Allegro for the web: building its core and our platform (a few minutes the first time)"
     start=$(date +%s)
     quietly "$work/configure.log" emcmake cmake -S "$here/platform" -B "$work/build" \
         -DCMAKE_BUILD_TYPE=Release -DALLEGRO_SOURCE="$src" -DCMAKE_INSTALL_PREFIX="$allegro.part"
@@ -64,7 +71,6 @@ else
     quietly "$work/install.log" cmake --install "$work/build"
     mv "$allegro.part" "$allegro"
     echo "   built in $(($(date +%s) - start)) s: $allegro"
-    rm -rf "$work"
 fi
 
 # --- The game --------------------------------------------------------------------

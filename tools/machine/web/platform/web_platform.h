@@ -38,7 +38,7 @@ void _web_turn_sleep(unsigned int ms);
  * last turn: for the polls of the keyboard and the mouse, which a program may
  * call in a loop that waits for a key the browser could never deliver. */
 void _web_turn_if_held(void);
-#define WEB_LONGEST_HOLD_MS 50.0
+#define WEB_LONGEST_HOLD_MS 25.0
 
 /* The timer driver's clock (web_timer.c): milliseconds the page has been
  * visible since the timer was installed; it stands still while the page is

@@ -75,6 +75,7 @@ async function load(withPlay) {
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 800, height: 700 });
+    await page.evaluateOnNewDocument(web.installProbe);
     await page.evaluateOnNewDocument(instrument, dialog.width, dialog.height,
       Buffer.from(colours(dialog)).toString('base64'));
     await page.goto(url, { waitUntil: 'load' });

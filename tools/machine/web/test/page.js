@@ -48,8 +48,31 @@ function installProbe() {
     for (const task of list.getEntries())
       window.kelmLongTasks.push([Math.round(task.startTime), Math.round(task.duration)]);
   }).observe({ type: 'longtask', buffered: true });
+  // The frames the program has asked the browser for: one after each picture.
+  window.kelmFrames = 0;
+  const requestFrame = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => {
+    window.kelmFrames++;
+    return requestFrame(callback);
+  };
   window.kelmProbe = {
     pictures: {},
+    points: {},
+    // The names of the pictures the canvas shows at each one's kept points.
+    showing(names) {
+      const image = this.canvas();
+      return names.filter((name) => this.differingAt(name, this.points[name], image) === 0);
+    },
+    // The canvas as it is now, kept as a picture of the back buffer's size.
+    keep(name) {
+      const image = this.canvas();
+      const width = image.width / 2, height = image.height / 2;
+      const words = new Uint32Array(width * height);
+      for (let y = 0; y < height; y++)
+        for (let x = 0; x < width; x++)
+          words[y * width + x] = image.words[2 * y * image.width + 2 * x];
+      this.pictures[name] = { width, height, words };
+    },
     // The canvas's pixels, one RGBA word each.
     canvas() {
       const canvas = document.getElementById('screen');
@@ -72,10 +95,10 @@ function installProbe() {
       }
       return count;
     },
-    // Canvas pixels that differ from the picture at its listed points only.
-    differingAt(name, points) {
+    // Canvas pixels that differ from the picture at its listed points only
+    // (given, or kept under the picture's name).
+    differingAt(name, points = this.points[name], image = this.canvas()) {
       const want = this.pictures[name];
-      const image = this.canvas();
       let count = 0;
       for (let i = 0; i < points.length; i += 2) {
         const expected = want.words[points[i + 1] * want.width + points[i]];
@@ -96,29 +119,6 @@ function installProbe() {
           found.push(x / 2);
       return found;
     },
-    // The whole canvas as a back-buffer-sized picture of [r, g, b] pixels, in
-    // base64, each 2x2 block checked to be one colour (null when one is not).
-    backBuffer() {
-      const image = this.canvas();
-      const w = image.width;
-      const rgb = new Uint8Array((image.width / 2) * (image.height / 2) * 3);
-      const bytes = new Uint8Array(image.words.buffer);
-      let out = 0;
-      for (let y = 0; y < image.height; y += 2)
-        for (let x = 0; x < w; x += 2) {
-          const at = y * w + x;
-          const word = image.words[at];
-          if (image.words[at + 1] !== word || image.words[at + w] !== word || image.words[at + w + 1] !== word)
-            return null;
-          rgb[out++] = bytes[4 * at];
-          rgb[out++] = bytes[4 * at + 1];
-          rgb[out++] = bytes[4 * at + 2];
-        }
-      let text = '';
-      for (let i = 0; i < rgb.length; i += 8192)
-        text += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
-      return btoa(text);
-    },
   };
 }
 
@@ -138,9 +138,8 @@ async function sendPicture(page, name, picture, rgb) {
   }, name, picture.width, picture.height, Buffer.from(rgb).toString('base64'));
 }
 
-async function backBuffer(page) {
-  const base64 = await page.evaluate(() => window.kelmProbe.backBuffer());
-  return base64 === null ? null : new Uint8Array(Buffer.from(base64, 'base64'));
+async function sendPoints(page, name, points) {
+  await page.evaluate((n, p) => { window.kelmProbe.points[n] = p; }, name, points);
 }
 
 // The page-space point at the middle of back-buffer pixel (x, y).
@@ -155,13 +154,23 @@ async function pagePoint(page, x, y) {
   }, x, y);
 }
 
-// The game reads keys and buttons as levels once a tick: a press is held for
-// a few ticks, as a player's is.
+// The game reads keys and buttons as levels once a tick: a press is held as a
+// player's is, for some time and for a few of the game's frames, so that a
+// slow page (a loaded machine) cannot take the press and the release in one turn.
 const HOLD_MS = 150;
+const HOLD_FRAMES = 4;
+
+async function hold(page) {
+  const start = await page.evaluate(() => window.kelmFrames);
+  await new Promise((resolve) => setTimeout(resolve, HOLD_MS));
+  // Unless the game ends meanwhile (the page's notice says so).
+  await pollUntil('frames while held', () => page.evaluate((n) => window.kelmFrames >= n ||
+    document.getElementById('notice').textContent !== '', start + HOLD_FRAMES));
+}
 
 async function pressKey(page, key) {
   await page.keyboard.down(key);
-  await new Promise((resolve) => setTimeout(resolve, HOLD_MS));
+  await hold(page);
   await page.keyboard.up(key);
 }
 
@@ -169,7 +178,7 @@ async function click(page, x, y, button = 'left') {
   const at = await pagePoint(page, x, y);
   await page.mouse.move(at.x, at.y);
   await page.mouse.down({ button });
-  await new Promise((resolve) => setTimeout(resolve, HOLD_MS));
+  await hold(page);
   await page.mouse.up({ button });
 }
 
@@ -185,5 +194,5 @@ async function openGame(browser, url) {
 }
 
 module.exports = {
-  PATIENCE_MS, launch, pollUntil, sendPicture, backBuffer, pagePoint, pressKey, click, openGame,
+  PATIENCE_MS, installProbe, launch, pollUntil, sendPicture, sendPoints, pagePoint, pressKey, click, openGame,
 };

@@ -87,7 +87,10 @@ test('the game in the page', async (t) => {
   const ask = (fn, ...args) => page.evaluate(fn, ...args);
 
   // A trivial script every 100 ms throughout play, and how long the page took
-  // to answer each, with what the test was doing then.
+  // to answer each, with what the test was doing then. Play runs from the
+  // music playing (its instruments load when it starts, once, before) to
+  // Esc, and not while the page is hidden (the browser slows a hidden page's
+  // tasks itself).
   const answers = [];
   let phase = '';
   let pinging = null;
@@ -95,7 +98,8 @@ test('the game in the page', async (t) => {
     pinging = setInterval(() => {
       const start = Date.now();
       const during = phase;
-      page.evaluate(() => 0).then(() => answers.push({ ms: Date.now() - start, during }), () => {});
+      page.evaluate(() => Math.round(performance.now()))
+        .then((at) => answers.push({ during, ms: Date.now() - start, at }), () => {});
     }, 100);
   }
   function stopPinging() {
@@ -112,15 +116,12 @@ test('the game in the page', async (t) => {
       if (other !== n)
         points.push(...pointsWhere(frame, otherFrame,
           (x, y) => TEXT.includes(frame.pixels[y * frame.width + x])));
+    assert.ok(points.length > 0, `kelm-sim drew ${n} arrows as some other count`);
     countPoints.set(n, points);
   }
   async function arrowsShown() {
-    const shown = [];
-    for (const [n, points] of countPoints)
-      if (points.length > 0 && await ask((p) => window.kelmProbe.differingAt(`arrows-${p.n}`, p.points) === 0,
-        { n, points }))
-        shown.push(n);
-    return shown;
+    const names = await ask((n) => window.kelmProbe.showing(n), [...countPoints.keys()].map((n) => `arrows-${n}`));
+    return names.map((name) => Number(name.slice('arrows-'.length)));
   }
 
   // The defender's column: the middle of the aim frame, whose sides hang from
@@ -140,14 +141,14 @@ test('the game in the page', async (t) => {
         () => window.kelmProbe.differing('dialog') === 0 && performance.now()));
       console.log(`# the dialog showed ${Math.round(shownAt)} ms after the page began loading`);
     });
-    for (const [n, frame] of arrowFrames)
+    for (const [n, frame] of arrowFrames) {
       await web.sendPicture(page, `arrows-${n}`, frame, frame.rgb);
+      await web.sendPoints(page, `arrows-${n}`, countPoints.get(n));
+    }
     await web.sendPicture(page, 'bombs', bombsFrame, bombsFrame.rgb);
 
     await t.test('makes sound only after the answer, and the mixer feeds it', async () => {
       assert.equal(await ask(() => Module.webAudio.context.state), 'suspended');
-      phase = 'answer';
-      startPinging();
       await web.pressKey(page, '4');
       await web.pollUntil('play', () => ask(() => window.kelmProbe.differing('dialog') > 0));
       await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
@@ -167,6 +168,7 @@ test('the game in the page', async (t) => {
 
     await t.test('walks to a click on the wall', async () => {
       phase = 'walk';
+      startPinging();
       assert.equal(await web.pollUntil('aim frame', defenderColumn), 160);
       const column = 130;   // the west tower
       await web.click(page, column, 100);
@@ -189,8 +191,13 @@ test('the game in the page', async (t) => {
       const iconsDiffer = (name) => ask((p) => window.kelmProbe.differingAt(p.name, p.points),
         { name, points: weaponPoints });
       assert.equal(await iconsDiffer(`arrows-${FIRST_ARROWS}`), 0);
-      await web.click(page, 130, layout('AIM_TOP') + 30, 'right');
+      // Held, the button switches again every few ticks, as on Linux: it is
+      // let go as soon as the bombs show.
+      const at = await web.pagePoint(page, 130, layout('AIM_TOP') + 30);
+      await page.mouse.move(at.x, at.y);
+      await page.mouse.down({ button: 'right' });
       await web.pollUntil('the bombs selected', async () => (await iconsDiffer('bombs')) === 0);
+      await page.mouse.up({ button: 'right' });
     });
 
     await t.test('offers the screenshot of F12 as a download of the picture shown', async () => {
@@ -204,20 +211,20 @@ test('the game in the page', async (t) => {
         await page.keyboard.down('F12');
         await web.pollUntil('downloaded screenshot', () =>
           fs.existsSync(file) && !fs.readdirSync(downloads).some((f) => f.endsWith('.crdownload')));
-        const shown = await web.backBuffer(page);
-        await page.keyboard.up('F12');
         const shot = readPcx(file);
         assert.equal(`${shot.width}x${shot.height}`, `${dialog.width}x${dialog.height}`);
         assert.deepEqual(shot.palette, palette);
-        assert.ok(shown, 'the canvas shows the picture at twice its size');
-        assert.deepEqual(colours(shot), shown);
+        await web.sendPicture(page, 'screenshot', shot, colours(shot));
+        const differing = await ask(() => window.kelmProbe.differing('screenshot'));
+        await page.keyboard.up('F12');
+        assert.equal(differing, 0, 'the canvas shows the screenshot at twice its size');
       } finally {
         fs.rmSync(downloads, { recursive: true, force: true });
       }
     });
 
     await t.test('owes no ticks while hidden, and resumes where it stood', async () => {
-      phase = 'hidden';
+      stopPinging();
       const handed = () => ask(() => Module.webTimerHanded());
       const before = await handed();
       const left = Date.now();
@@ -238,14 +245,18 @@ test('the game in the page', async (t) => {
       await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
       await web.pollUntil('timers running again', async () => (await handed()) > after + 1000);
       phase = 'resumed';
-      const frame = await web.backBuffer(page);
-      await web.pollUntil('new frames', async () => {
-        const now = await web.backBuffer(page);
-        return now && frame && now.some((v, i) => v !== frame[i]);
-      });
+      startPinging();
+      await ask(() => window.kelmProbe.keep('resumed'));
+      await web.pollUntil('new frames', () => ask(() => window.kelmProbe.differing('resumed') > 0));
     });
 
-    await t.test(`answered every script within ${ANSWER_MS} ms in play`, async () => {
+    await t.test(`answers every script within ${ANSWER_MS} ms in play`, async () => {
+      // Five more seconds of play, a shot every second.
+      phase = 'play';
+      for (let second = 0; second < 5; second++) {
+        await web.click(page, 100 + 20 * second, layout('AIM_TOP') + 40);
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+      }
       stopPinging();
       const slowest = answers.reduce((a, b) => (b.ms > a.ms ? b : a));
       console.log(`# ${answers.length} scripts answered in play, the slowest in ${slowest.ms} ms`);
