@@ -48,6 +48,11 @@ function installProbe() {
     for (const task of list.getEntries())
       window.kelmLongTasks.push([Math.round(task.startTime), Math.round(task.duration)]);
   }).observe({ type: 'longtask', buffered: true });
+  // Every key event the page gets, [type, code, whether the page kept the
+  // browser from acting on it], as seen after the page's own listeners.
+  window.kelmKeys = [];
+  for (const type of ['keydown', 'keyup'])
+    window.addEventListener(type, (event) => window.kelmKeys.push([type, event.code, event.defaultPrevented]));
   // The frames the program has asked the browser for: one after each picture.
   window.kelmFrames = 0;
   const requestFrame = window.requestAnimationFrame.bind(window);
@@ -184,8 +189,9 @@ async function click(page, x, y, button = 'left') {
 
 async function openGame(browser, url) {
   const page = await browser.newPage();
-  // Room for the picture at its own size: the page then shows it once.
-  await page.setViewport({ width: 800, height: 700 });
+  // Room for the picture at twice its size: the page then shows it so, and
+  // the mouse's positions are scaled back.
+  await page.setViewport({ width: 1400, height: 1150 });
   await page.evaluateOnNewDocument(installProbe);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));

@@ -86,24 +86,30 @@ test('the game in the page', async (t) => {
 
   const ask = (fn, ...args) => page.evaluate(fn, ...args);
 
-  // A trivial script every 100 ms throughout play, and how long the page took
-  // to answer each, with what the test was doing then. Play runs from the
-  // music playing (its instruments load when it starts, once, before) to
-  // Esc, and not while the page is hidden (the browser slows a hidden page's
-  // tasks itself).
-  const answers = [];
-  let phase = '';
+  // Throughout play a trivial script every 100 ms, each of which must be
+  // answered, and the page's tasks: none may keep its thread for ANSWER_MS or
+  // more, so that any script starts within that. (The round trip of a script
+  // is printed too, but also holds the test's own process and the browser's,
+  // which a loaded machine slows whatever the page does.) Play runs from the
+  // music playing (its instruments load when it starts, once, before) to Esc,
+  // and not while the page is hidden (the browser slows a hidden page itself).
+  const pings = { sent: 0, answered: [] };
+  const playTimes = [];   // [start, end] of each stretch of play, in the page's time
   let pinging = null;
-  function startPinging() {
+  async function startPinging() {
+    playTimes.push([await ask(() => performance.now()), Infinity]);
     pinging = setInterval(() => {
       const start = Date.now();
-      const during = phase;
-      page.evaluate(() => Math.round(performance.now()))
-        .then((at) => answers.push({ during, ms: Date.now() - start, at }), () => {});
+      pings.sent++;
+      page.evaluate(() => 0).then(() => pings.answered.push(Date.now() - start), () => {});
     }, 100);
   }
-  function stopPinging() {
+  async function stopPinging() {
+    if (pinging === null)
+      return;
     clearInterval(pinging);
+    pinging = null;
+    playTimes[playTimes.length - 1][1] = await ask(() => performance.now());
   }
 
   // The arrow count the HUD shows, as one of kelm-sim's frames: compared on the
@@ -167,8 +173,7 @@ test('the game in the page', async (t) => {
     });
 
     await t.test('walks to a click on the wall', async () => {
-      phase = 'walk';
-      startPinging();
+      await startPinging();
       assert.equal(await web.pollUntil('aim frame', defenderColumn), 160);
       const column = 130;   // the west tower
       await web.click(page, column, 100);
@@ -176,7 +181,6 @@ test('the game in the page', async (t) => {
     });
 
     await t.test('fires at a click in the aim frame: the arrow count falls', async () => {
-      phase = 'fire';
       assert.deepEqual(await web.pollUntil('arrow count', arrowsShown), [FIRST_ARROWS]);
       await web.click(page, 130, layout('AIM_TOP') + 30);
       const shown = await web.pollUntil('fewer arrows', async () => {
@@ -187,7 +191,6 @@ test('the game in the page', async (t) => {
     });
 
     await t.test('switches to the bombs on the right button', async () => {
-      phase = 'switch';
       const iconsDiffer = (name) => ask((p) => window.kelmProbe.differingAt(p.name, p.points),
         { name, points: weaponPoints });
       assert.equal(await iconsDiffer(`arrows-${FIRST_ARROWS}`), 0);
@@ -201,7 +204,6 @@ test('the game in the page', async (t) => {
     });
 
     await t.test('offers the screenshot of F12 as a download of the picture shown', async () => {
-      phase = 'screenshot';
       const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'kelm-downloads-'));
       try {
         const session = await browser.target().createCDPSession();
@@ -224,7 +226,7 @@ test('the game in the page', async (t) => {
     });
 
     await t.test('owes no ticks while hidden, and resumes where it stood', async () => {
-      stopPinging();
+      await stopPinging();
       const handed = () => ask(() => Module.webTimerHanded());
       const before = await handed();
       const left = Date.now();
@@ -237,6 +239,9 @@ test('the game in the page', async (t) => {
       await page.bringToFront();
       await other.close();
       await web.pollUntil('visible page', () => ask(() => document.visibilityState === 'visible'));
+      // Once the game has had its turns again, the time gone by is handed on.
+      const frames = await ask(() => window.kelmFrames);
+      await web.pollUntil('frames again', () => ask((n) => window.kelmFrames >= n, frames + 2));
       const away = Date.now() - left;
       const after = await handed();
       // The timers got no more than the time the page was visible around it.
@@ -244,26 +249,29 @@ test('the game in the page', async (t) => {
         `the timers got ${Math.round(after - before)} ms of ${away} ms, ${AWAY_MS} of them hidden`);
       await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
       await web.pollUntil('timers running again', async () => (await handed()) > after + 1000);
-      phase = 'resumed';
-      startPinging();
+      await startPinging();
       await ask(() => window.kelmProbe.keep('resumed'));
       await web.pollUntil('new frames', () => ask(() => window.kelmProbe.differing('resumed') > 0));
     });
 
     await t.test(`answers every script within ${ANSWER_MS} ms in play`, async () => {
-      // Five more seconds of play, a shot every second.
-      phase = 'play';
+      // Five more seconds of play: a shot every second, the keys in between.
+      const keys = ['ArrowRight', 'Space', 'ArrowLeft', 'ArrowDown', 'Space'];
       for (let second = 0; second < 5; second++) {
         await web.click(page, 100 + 20 * second, layout('AIM_TOP') + 40);
+        await web.pressKey(page, keys[second]);
         await new Promise((resolve) => setTimeout(resolve, 1000));
       }
-      stopPinging();
-      const slowest = answers.reduce((a, b) => (b.ms > a.ms ? b : a));
-      console.log(`# ${answers.length} scripts answered in play, the slowest in ${slowest.ms} ms`);
-      assert.ok(answers.length > 50);
-      const slow = answers.filter((a) => a.ms >= ANSWER_MS);
+      await stopPinging();
+      await web.pollUntil('answers to every script', () => pings.answered.length === pings.sent);
+      console.log(`# ${pings.sent} scripts answered in play, the slowest in ${Math.max(...pings.answered)} ms`);
+      assert.ok(pings.sent > 50);
       const longTasks = await ask(() => window.kelmLongTasks);
-      assert.deepEqual(slow, [], `scripts answered late; the page's long tasks: ${JSON.stringify(longTasks)}`);
+      const inPlay = longTasks.filter(([start, length]) =>
+        playTimes.some(([from, to]) => start < to && start + length > from));
+      console.log(`# the page's longest task in play: ${Math.max(0, ...inPlay.map(([, length]) => length))} ms`);
+      assert.deepEqual(inPlay.filter(([, length]) => length >= ANSWER_MS), [],
+        'tasks [start, length] that kept the page from answering');
     });
 
     await t.test('ends on Esc, and the page says so', async () => {
@@ -272,8 +280,17 @@ test('the game in the page', async (t) => {
         () => page.$eval('#notice', (e) => e.textContent).then((text) => text === ENDED));
       assert.deepEqual(errors, []);
     });
+
+    await t.test("keeps the game's keys from the browser", async () => {
+      const gameKeys = ['ArrowLeft', 'ArrowRight', 'ArrowDown', 'Space', 'F12', 'Escape'];
+      const seen = (await ask(() => window.kelmKeys)).filter(([, code]) => gameKeys.includes(code));
+      assert.deepEqual([...new Set(seen.map(([, code]) => code))].sort(), [...gameKeys].sort());
+      // Esc's release comes after the game, and its keyboard, have gone.
+      const kept = seen.filter(([type, code]) => !(type === 'keyup' && code === 'Escape'));
+      assert.deepEqual(kept.filter(([, , prevented]) => !prevented), [], 'keys left to the browser');
+    });
   } finally {
-    stopPinging();
+    clearInterval(pinging);
     await browser.close();
   }
 });
