@@ -3,8 +3,8 @@
 #   tools/machine/web/measure.sh [ROUNDS]
 # the download's size (as served, and gzipped as a server that compresses
 # sends it), the time from the start of a page load to the dialog in headless
-# Chromium, and the game's time per frame in the page against the Linux
-# game's on the same machine. Each round plays the Linux game (on a private X
+# Chromium, and the game's time per frame and from the answer key to the
+# first frame of play in the page against the Linux game's on the same machine. Each round plays the Linux game (on a private X
 # server, with measure/frame_clock.c noting its frames) and the page,
 # one after the other, so that both meet the same load; the figures are the
 # medians over the rounds (3 by default).
@@ -73,17 +73,21 @@ native_round() {
         ./kelm >/dev/null 2>&1) &
     game=$!
     window=$(DISPLAY=$display timeout 60 xdotool search --sync --onlyvisible --name '^kelm$' | head -n 1)
-    DISPLAY=$display xdotool windowfocus --sync "$window" keydown 4 sleep 0.2 keyup 4
+    DISPLAY=$display xdotool windowfocus --sync "$window"
+    date +%s.%N > "$work/answer-$1.txt"
+    DISPLAY=$display xdotool keydown 4 sleep 0.2 keyup 4
     sleep $((play_seconds + 1))
     DISPLAY=$display xdotool keydown Escape sleep 0.2 keyup Escape
     wait "$game"
     kill "$xvfb"
     node -e '
         const t = require("fs").readFileSync(process.argv[1], "utf8").trim().split("\n").map(Number);
+        const answer = Number(require("fs").readFileSync(process.argv[2], "utf8"));
         const play = t.filter((s) => s > t[t.length - 1] - '"$play_seconds"');
         const d = play.slice(1).map((s, i) => (s - play[i]) * 1000).sort((a, b) => a - b);
-        console.log(JSON.stringify({ frames: play.length, frameMs: d[Math.floor(d.length / 2)] }));
-    ' "$work/native-$1.txt"
+        const startMs = (t.find((s) => s > answer) - answer) * 1000;
+        console.log(JSON.stringify({ frames: play.length, frameMs: d[Math.floor(d.length / 2)], startMs }));
+    ' "$work/native-$1.txt" "$work/answer-$1.txt"
 }
 
 i=1
@@ -99,11 +103,14 @@ node -e '
     const fs = require("fs");
     const dir = process.argv[1], rounds = Number(process.argv[2]);
     const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-    const native = [], page = [], dialog = [];
+    const native = [], page = [], dialog = [], nativeStart = [], pageStart = [];
     for (let i = 1; i <= rounds; i++) {
-        native.push(JSON.parse(fs.readFileSync(`${dir}/native-${i}.json`)).frameMs);
+        const linux = JSON.parse(fs.readFileSync(`${dir}/native-${i}.json`));
+        native.push(linux.frameMs);
+        nativeStart.push(linux.startMs);
         const web = JSON.parse(fs.readFileSync(`${dir}/web-${i}.json`));
         page.push(web.frameMs);
+        pageStart.push(web.startMs);
         dialog.push(...web.dialogMs);
     }
     const ms = (v) => v.toFixed(2);
@@ -111,4 +118,6 @@ node -e '
         `(${Math.round(Math.min(...dialog))}-${Math.round(Math.max(...dialog))}, ${dialog.length} loads)`);
     console.log(`Time per frame: Linux ${ms(median(native))} ms, page ${ms(median(page))} ms, ` +
         `ratio ${(median(page) / median(native)).toFixed(1)} (medians of ${rounds} rounds)`);
+    console.log(`Answer key to the first frame of play (the instruments load): ` +
+        `Linux ${Math.round(median(nativeStart))} ms, page ${Math.round(median(pageStart))} ms`);
 ' "$work" "$rounds"

@@ -1,8 +1,8 @@
 /* The native game's frame clock, for the web build's measurements: loaded
  * into the Linux game with LD_PRELOAD, it notes the time of each frame that
  * reaches the screen (a stretch_blit onto the library's screen), and at exit
- * writes those times, in seconds, one a line, to the file named by
- * KELM_FRAME_CLOCK. The game itself is not changed: the library's own
+ * writes those times, in seconds of the system's clock, one a line, to the
+ * file named by KELM_FRAME_CLOCK. The game itself is not changed: the library's own
  * stretch_blit does the drawing. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -28,7 +28,7 @@ void stretch_blit(void *src, void *dst, int sx, int sy, int sw, int sh, int dx, 
     }
     library_stretch_blit(src, dst, sx, sy, sw, sh, dx, dy, dw, dh);
     if (screen && dst == *screen && frames < MOST_FRAMES) {
-        clock_gettime(CLOCK_MONOTONIC, &now);
+        clock_gettime(CLOCK_REALTIME, &now);
         frame_times[frames++] = now.tv_sec + now.tv_nsec / 1e9;
     }
 }

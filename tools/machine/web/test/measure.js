@@ -5,7 +5,8 @@
 // work per frame in the page: from the browser handing the program its turn
 // for a frame to the program asking for the next one (ticks, composing, the
 // stretch to the screen, the screen's trip into the canvas), over S seconds
-// of untouched play on the easiest answer.
+// of untouched play on the easiest answer; and the time from the answer key to
+// the first frame of play, in which the music's instruments load.
 'use strict';
 
 const path = require('path');
@@ -52,9 +53,17 @@ function instrument(width, height, base64) {
     }
   };
   window.kelmFrameWork = [];
+  window.kelmAnswerAt = null;
+  window.kelmFirstFrameAt = null;
+  window.addEventListener('keydown', (event) => {
+    if (event.code === 'Digit4' && window.kelmAnswerAt === null)
+      window.kelmAnswerAt = performance.now();
+  }, true);
   let turnStart = null;
   const frame = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => {
+    if (window.kelmAnswerAt !== null && window.kelmFirstFrameAt === null)
+      window.kelmFirstFrameAt = performance.now();
     if (turnStart !== null)
       window.kelmFrameWork.push(performance.now() - turnStart);
     turnStart = null;
@@ -87,7 +96,8 @@ async function load(withPlay) {
     await page.evaluate(() => { window.kelmFrameWork = []; });
     await new Promise((resolve) => setTimeout(resolve, playSeconds * 1000));
     const work = await page.evaluate(() => window.kelmFrameWork);
-    return { dialogAt, frames: work.length, frameMs: median(work) };
+    const startMs = await page.evaluate(() => window.kelmFirstFrameAt - window.kelmAnswerAt);
+    return { dialogAt, frames: work.length, frameMs: median(work), startMs };
   } finally {
     await browser.close();
   }
@@ -98,7 +108,7 @@ async function load(withPlay) {
   for (let i = 0; i < loads; i++)
     dialogMs.push((await load(false)).dialogAt);
   const play = await load(true);
-  console.log(JSON.stringify({ dialogMs, frames: play.frames, frameMs: play.frameMs }));
+  console.log(JSON.stringify({ dialogMs, frames: play.frames, frameMs: play.frameMs, startMs: play.startMs }));
 })().catch((error) => {
   console.error(error);
   process.exit(1);
