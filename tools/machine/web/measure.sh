@@ -15,17 +15,8 @@ here=$root/tools/machine/web
 rounds=${1:-3}
 
 "$here/build.sh" >/dev/null
-"$root/tools/machine/install-packages.sh" chromium nodejs xvfb xdotool gcc libc6-dev
-command -v npm >/dev/null || "$root/tools/machine/install-packages.sh" npm
-(cd "$here/test" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+"$root/tools/machine/install-packages.sh" xvfb xdotool gcc libc6-dev
+. "$here/browser.sh" >/dev/null
 
 echo "Download (bytes as served / gzip -9):"
 total=0
@@ -44,16 +35,7 @@ cmake --build build --target kelm kelm-sim >/dev/null
 save $work/dialog.pcx" | ./kelm-sim >/dev/null)
 cc -O2 -shared -fPIC -o "$work/frame_clock.so" "$here/measure/frame_clock.c" -ldl
 
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory build-web >"$work/server.log" 2>&1 &
-pids="$pids $!"
-port=""
-tries=0
-while [ -z "$port" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 600 ] || { cat "$work/server.log" >&2; exit 1; }
-    sleep 0.1
-    port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work/server.log")
-done
+serve "$root/build-web"
 
 # The Linux game: the dialog answered with 4, then untouched play; the frame
 # times of the seconds after the first, as in the page.
@@ -93,7 +75,7 @@ native_round() {
 i=1
 while [ "$i" -le "$rounds" ]; do
     native_round "$i" >"$work/native-$i.json"
-    (cd "$here/test" && node measure.js --url "http://127.0.0.1:$port/" --refs "$work" --loads 2 \
+    (cd "$here/test" && node measure.js --url "$served_url" --refs "$work" --loads 2 \
         --play-seconds "$play_seconds") >"$work/web-$i.json"
     echo "Round $i: Linux $(cat "$work/native-$i.json"), page $(cat "$work/web-$i.json")"
     i=$((i + 1))

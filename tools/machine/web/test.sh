@@ -12,19 +12,7 @@ here=$root/tools/machine/web
 
 "$here/build.sh"
 
-echo "== Packages: Chromium, Node.js and npm"
-"$root/tools/machine/install-packages.sh" chromium nodejs
-command -v npm >/dev/null || "$root/tools/machine/install-packages.sh" npm
-echo "== The test's packages (npm ci: puppeteer-core, as its package-lock.json pins it)"
-(cd "$here/test" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-
-work=$(mktemp -d)
-servers=""
-cleanup() {
-    for pid in $servers; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+. "$here/browser.sh"
 
 echo "== The Linux game's pictures, drawn by kelm-sim"
 cmake --build build --target kelm-sim >/dev/null
@@ -48,24 +36,9 @@ mkdir -p "$work/refs"
 (cd build && ./kelm-sim < "$work/refs.sim" >/dev/null)
 
 # The page as built, and the same page without its data package (no
-# resource file), each from a server of its own on a port the system picks.
+# resource file), each from a server of its own.
 mkdir -p "$work/nodata"
 cp build-web/index.html build-web/kelm.js build-web/kelm.wasm "$work/nodata/"
-# Sets served_url.
-serve() {
-    log=$work/server-$(basename "$1").log
-    python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$1" >"$log" 2>&1 &
-    servers="$servers $!"
-    port=""
-    tries=0
-    while [ -z "$port" ]; do
-        port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$log")
-        tries=$((tries + 1))
-        [ "$tries" -lt 600 ] || { cat "$log" >&2; echo "the server for $1 did not start" >&2; exit 1; }
-        [ -n "$port" ] || sleep 0.1
-    done
-    served_url="http://127.0.0.1:$port/"
-}
 echo "== Serving build-web/ on 127.0.0.1"
 serve "$root/build-web"
 url=$served_url
