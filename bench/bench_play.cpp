@@ -22,6 +22,7 @@
 #include "present/frame.h"
 #include "program/loop.h"
 #include "program/startup.h"
+#include "program/tick.h"
 #include "rules/difficulty.h"
 #include "rules/shots.h"
 #include "world/world.h"
@@ -55,6 +56,12 @@ double median(std::vector<double> v)
 struct Pair {
     double floor_us, real_us, ratio;
 };
+
+// A frame as the game draws one, the pointer where the last tick saw the mouse.
+void frame()
+{
+    draw_frame(world.input.mouse_x, world.input.mouse_y);
+}
 
 // The floor and the real thing, batch by batch in turns, so that whatever else the
 // machine does falls on both alike; the ratio is the median of the batches' ratios.
@@ -236,8 +243,8 @@ int main(int argc, char** argv)
     const int reps = 21;
     Pair tick = interleaved(
         reps, 50, [] { fill_pools(); take_floor_arrays(); }, floor_tick, fill_pools, update_world);
-    Pair typical = interleaved(reps, 200, [] {}, floor_frame, typical_world, draw_frame);
-    Pair full = interleaved(reps, 50, [] {}, floor_frame, fill_pools, draw_frame);
+    Pair typical = interleaved(reps, 200, [] {}, floor_frame, typical_world, frame);
+    Pair full = interleaved(reps, 50, [] {}, floor_frame, fill_pools, frame);
 
     // Busy play: attackers every 20 ticks, a bomb and an arrow fired again and again.
     typical_world();
@@ -248,7 +255,7 @@ int main(int argc, char** argv)
         if (t % 40 == 0)
             fire_now(t);
         update_world();
-        draw_frame();
+        frame();
     }
     long allocations = allocations_so_far() - before;
 

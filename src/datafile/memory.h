@@ -1,6 +1,6 @@
 // The resource file read once into memory, and the library's loader run over
 // exactly those bytes: whatever happens to the name or the file after the read,
-// what is loaded is what the checks of datafile_check.h saw.
+// what is loaded is what the checks of datafile/check.h saw.
 #pragma once
 
 #define ALLEGRO_NO_COMPATIBILITY

@@ -1,6 +1,6 @@
 // The walk's reading of bytes in memory, shared by the walk of the stream
-// (datafile_walk.cpp) and the checks of each object's body by its type
-// (datafile_bodies.cpp).
+// (walk.cpp) and the checks of each object's body by its type
+// (bodies.cpp).
 #pragma once
 
 #include "datafile/check.h"

@@ -9,7 +9,9 @@
 constexpr int WADE_SINK = 12;
 constexpr int WADE_CUT = 10;
 
-void draw_standing(int obj, int px, int py)
+// Draws picture object `obj` whole into the back buffer, standing with its bottom
+// centre on the pixel (px, py), as every figure of the field is placed.
+static void draw_standing(int obj, int px, int py)
 {
     BITMAP* pic = picture_of(obj);
     draw_object(obj, px - pic->w / 2, py - pic->h);

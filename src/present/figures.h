@@ -2,10 +2,6 @@
 // bonus walker, shots and explosions, each into the back buffer from the World.
 #pragma once
 
-// Draws picture object `obj` whole into the back buffer, standing with its bottom
-// centre on the pixel (px, py), as every figure of the field is placed.
-void draw_standing(int obj, int px, int py);
-
 // The wall-top row the defender stands on when drawn: its column is player_x
 // truncated toward zero.
 int defender_wall_y();

@@ -27,7 +27,8 @@ static int live_explosions[EXPLOSION_POOL];
 // The texts of the HUD, in the order they are drawn.
 enum { HUD_SCORE, HUD_DOOR, HUD_ARROWS, HUD_BOMBS };
 
-void prepare_backdrop()
+// The sky with the scene over it, alone.
+static void prepare_backdrop()
 {
     if (!backdrop)
         backdrop = create_bitmap_ex(8, FIELD_W, FIELD_H);
@@ -113,7 +114,7 @@ static void draw_hud()
     hud_text(HUD_BOMBS, TEXT_CENTRE, BOMB_ICON_X + ICON_SIZE / 2, HUD_AMMO_Y, text);
 }
 
-void compose_frame()
+void compose_frame(int pointer_x, int pointer_y)
 {
     BITMAP* bb = world.back_buffer;
     draw_backdrop();
@@ -152,13 +153,15 @@ void compose_frame()
 
     draw_hud();
 
-    // The pointer follows the mouse as it is now, whatever tick aimed last.
-    int px, py;
-    pointer_source(&px, &py);
-    draw_object(OBJ_POINTER, px - POINTER_FOCUS, py - POINTER_FOCUS);
+    draw_object(OBJ_POINTER, pointer_x - POINTER_FOCUS, pointer_y - POINTER_FOCUS);
 
     if (world.game_over)
         text_centre(FIELD_W / 2, GAME_OVER_Y, "GAME OVER!");
+}
+
+void compose_frame()
+{
+    compose_frame(world.input.mouse_x, world.input.mouse_y);
 }
 
 void present_back_buffer()
@@ -166,8 +169,8 @@ void present_back_buffer()
     stretch_blit(world.back_buffer, screen, 0, 0, FIELD_W, FIELD_H, 0, 0, WINDOW_W, WINDOW_H);
 }
 
-void draw_frame()
+void draw_frame(int pointer_x, int pointer_y)
 {
-    compose_frame();
+    compose_frame(pointer_x, pointer_y);
     present_back_buffer();
 }

@@ -10,9 +10,6 @@
 void prepare_drawing();
 void release_drawing();
 
-// The sky with the scene over it, alone.
-void prepare_backdrop();
-
 // The HUD: the weapon icons along the top left (each drawn as its ICON_SIZE
 // square) with their ammunition centred under them, the score and the door's
 // strength right-aligned at the top right, one text row apart.
@@ -26,11 +23,16 @@ constexpr int HUD_DOOR_Y = 12;
 // "GAME OVER!" is centred on the field's middle column, from this row down.
 constexpr int GAME_OVER_Y = 120;
 
-// Composes the whole frame into the back buffer.
+// Composes the whole frame into the back buffer, the pointer with its focus at
+// (pointer_x, pointer_y).
+void compose_frame(int pointer_x, int pointer_y);
+
+// The frame with the pointer where the last tick's input saw the mouse, as
+// kelm-sim and the tests draw it.
 void compose_frame();
 
 // compose_frame, then the back buffer stretched to the 640x480 screen.
-void draw_frame();
+void draw_frame(int pointer_x, int pointer_y);
 
 // The back buffer stretched onto the screen at twice its size.
 void present_back_buffer();

@@ -5,7 +5,6 @@
 
 void text_left(int x, int y, const char* text);
 void text_centre(int x, int y, const char* text);
-void text_right(int x, int y, const char* text);
 
 // Where a text stands against its x: its left end, its middle or its right end.
 enum TextAlign { TEXT_LEFT, TEXT_CENTRE, TEXT_RIGHT };

@@ -2,6 +2,19 @@
 
 #include "world/world.h"
 
+static void no_input(Input*) {}
+static void no_wait() {}
+static void snapshot_pointer(int* x, int* y)
+{
+    *x = world.input.mouse_x;
+    *y = world.input.mouse_y;
+}
+
+void (*input_source)(Input* in) = no_input;
+void (*keys_source)(Input* in) = no_input;
+void (*input_wait_f12_release)() = no_wait;
+void (*pointer_source)(int* x, int* y) = snapshot_pointer;
+
 int (*device_poll_mouse)() = poll_mouse;
 int (*device_poll_keyboard)() = poll_keyboard;
 

@@ -2,19 +2,17 @@
 
 #include "present/dialog.h"
 #include "present/frame.h"
+#include "program/devices.h"
 #include "program/startup.h"
+#include "program/tick.h"
 #include "rules/difficulty.h"
-#include "rules/enemies.h"
-#include "rules/hits.h"
-#include "rules/player.h"
-#include "rules/shots.h"
-#include "rules/walker.h"
-#include "world/world.h"
 #include "sound/sound.h"
+#include "world/world.h"
 
 std::atomic<bool> close_requested{false};
 
-void on_tick()
+// The 60 Hz timer callback: one more tick owed.
+static void on_tick()
 {
     world.tick_count.fetch_add(1);
 }
@@ -32,7 +30,9 @@ static void remove_tick_timer()
 int (*tick_timer_start)() = install_tick_timer;
 void (*tick_timer_stop)() = remove_tick_timer;
 
-bool choose_difficulty()
+// Shows the taunt, waits for a number key and applies its row of difficulty;
+// false, with nothing applied, when a close request ends the wait.
+static bool choose_difficulty()
 {
     draw_difficulty_dialog();
     present_back_buffer();
@@ -56,44 +56,29 @@ void start_game()
     sound_start_music();
 }
 
-void update_world()
-{
-    if (world.game_over) {
-        // The world stands still; only the fade goes on, and it is also the loudness.
-        if (world.fade_ticks > 0)
-            world.fade_ticks--;
-        sound_set_volume(world.fade_ticks, world.fade_ticks);
-        return;
-    }
-    if (world.switch_cooldown > 0)
-        world.switch_cooldown--;
-    move_cloud();
-    update_walker();
-    player_step();
-    for (int i = 0; i < SHOT_POOL; i++)
-        update_shot(i);
-    age_explosions();
-    resolve_hits();
-    spawn_step();
-    for (int j = 0; j < ENEMY_POOL; j++)
-        update_enemy(j);
-}
-
 void run_owed_ticks()
 {
     // No upper bound: a slow frame is made up with more ticks, never longer ones.
     while (world.tick_count.load() > 0) {
-        read_input();
-        update_world();
+        run_tick();
         world.tick_count.fetch_sub(1);
     }
+}
+
+// One frame: the world as it stands, with the pointer where the mouse is now,
+// whatever tick aimed last.
+static void show_frame()
+{
+    int x, y;
+    pointer_source(&x, &y);
+    draw_frame(x, y);
 }
 
 void run_game_loop()
 {
     while (!world.quit_requested && !close_requested.load() && world.fade_ticks > 0) {
         run_owed_ticks();
-        draw_frame();
+        show_frame();
     }
 }
 

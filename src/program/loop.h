@@ -8,9 +8,6 @@
 // frame in hand as on Esc, and the game shuts down as usual.
 extern std::atomic<bool> close_requested;
 
-// The 60 Hz timer callback: one more tick owed.
-void on_tick();
-
 // Starts the timer that calls on_tick 60 times a second (0 when it runs) and
 // stops it again; a test stands in its own.
 extern int (*tick_timer_start)();
@@ -19,18 +16,11 @@ extern void (*tick_timer_stop)();
 // Dialog, game start, timer, loop until Esc, a close request or the end of the fade.
 void play_game();
 
-// Shows the taunt, waits for a number key and applies its row of difficulty;
-// false, with nothing applied, when a close request ends the wait.
-bool choose_difficulty();
-
 // Everything between the dialog and the timer: the pools emptied and the music started.
 void start_game();
 
-// Runs every owed tick (read_input, then update_world), however many there are.
+// Runs every owed tick (run_tick), however many there are.
 void run_owed_ticks();
 
 // Owed ticks, then a frame, again and again until Esc, a close request or the end of the fade.
 void run_game_loop();
-
-// One logic tick.
-void update_world();

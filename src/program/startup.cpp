@@ -7,6 +7,7 @@
 #include "program/loop.h"
 #include "program/window_loss.h"
 #include "rules/player.h"
+#include "rules/wall.h"
 #include "world/world.h"
 #include "sound/sound.h"
 
@@ -69,7 +70,9 @@ void finish_startup()
     prepare_drawing();
 }
 
-const char* startup_failure_reason(int code)
+// Why the step of the given code failed, for the line on stderr that follows
+// the message: the library's own words where it left some, else the game's.
+static const char* startup_failure_reason(int code)
 {
     if (allegro_error[0])
         return allegro_error;
@@ -93,7 +96,8 @@ const char* startup_failure_reason(int code)
     return "unknown failure";
 }
 
-int init_game()
+// The whole start-up; 0, or the code of the first step that failed.
+static int init_game()
 {
     if (allegro_init() != 0)
         return FAIL_ALLEGRO;
@@ -133,13 +137,21 @@ int init_game()
     return 0;
 }
 
-void report_startup_failure(int code)
+// The one message, and the reason on stderr, on a line of its own (on Windows
+// in the box as well, under the message).
+static void report_startup_failure(int code)
 {
     const char* reason = startup_failure_reason(code);
     if (system_driver) {
         // The message is a box the player closes: the reason is there already.
         fprintf(stderr, "%s\n", reason);
+#ifdef _WIN32
+        // Started from Explorer the program has no terminal for that line:
+        // the box carries the reason itself, under the message.
+        allegro_message("%s\n%s", STARTUP_FAILED_MESSAGE, reason);
+#else
         allegro_message("%s", STARTUP_FAILED_MESSAGE);
+#endif
     } else {
         // Without the library the message goes to the terminal, unended.
         allegro_message("%s", STARTUP_FAILED_MESSAGE);

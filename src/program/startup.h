@@ -16,16 +16,6 @@ enum {
 
 extern const char* const STARTUP_FAILED_MESSAGE;
 
-// Why the step of the given code failed, for the line on stderr that follows
-// the message: the library's own words where it left some, else the game's.
-const char* startup_failure_reason(int code);
-
-// The one message, and the reason on stderr, on a line of its own.
-void report_startup_failure(int code);
-
-// The whole start-up; 0, or the code of the first step that failed.
-int init_game();
-
 // Start-up, one game, shutdown. Always returns 0.
 int game_main();
 
@@ -34,9 +24,9 @@ int game_main();
 void shut_down();
 
 // Reads world.data_path once, walks those bytes through the checks of
-// datafile_check.h, has the library load the same bytes into world.data, checks that it holds what the game draws and plays, and sets its
-// palette. 0 or FAIL_DATAFILE; a file that loads but does not fit is unloaded
-// again.
+// datafile/check.h, has the library load the same bytes into world.data, checks
+// that it holds what the game draws and plays, and sets its palette. 0 or
+// FAIL_DATAFILE; a file that loads but does not fit is unloaded again.
 int load_resources();
 
 // Binding, wall scan, the first aim zone and the backdrop every frame starts

@@ -1,6 +1,5 @@
 #include "rules/player.h"
 
-#include "rules/screenshot.h"
 #include "rules/shots.h"
 #include "world/world.h"
 #include "sound/sound.h"
@@ -49,7 +48,6 @@ static void fire_selected(double mx, double my)
 
 void read_input()
 {
-    input_source(&world.input);
     const Input& in = world.input;
     const bool left_button = (in.mouse_b & BUTTON_LEFT) != 0;
 
@@ -78,12 +76,9 @@ void read_input()
     if (in.held[GK_DOWN])
         world.player_target_x = world.player_x;
 
-    if (in.held[GK_F12]) {
-        // A screenshot that cannot be written is let go: play goes on.
-        save_screenshot(SCREENSHOT_NAME, world.back_buffer, static_cast<RGB*>(world.data[OBJ_PALETTE].dat));
-        // Waiting for the release makes one press one file, however long it is held.
-        input_wait_f12_release();
-    }
+    // The program writes the file, before this tick's world step.
+    if (in.held[GK_F12])
+        world.screenshot_requested = true;
 
     if (in.held[GK_ESC])
         world.quit_requested = true;

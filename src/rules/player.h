@@ -1,8 +1,8 @@
 // The defender: reading the tick's input, walking along the wall, the aim zone.
 #pragma once
 
-// Takes this tick's snapshot from input_source and acts on it: walking target,
-// firing, weapon switch, screenshot, quit.
+// Acts on this tick's input snapshot (world.input): the walking target, firing,
+// the weapon switch, and the screenshot and quit requests the program carries out.
 void read_input();
 
 // aim_bottom and aim_half_width from the wall row at the defender's column.

@@ -9,16 +9,6 @@ constexpr double WALKER_RIGHT_TURN = 336.0;
 constexpr double WALKER_LEFT_TURN = -16.0;
 constexpr int WALKER_FRAME_TIME = 20;
 
-void move_cloud()
-{
-    world.cloud_x += world.cloud_speed;
-    // The cloud starts over once its left edge has passed the right side of the field.
-    if (world.cloud_x > static_cast<double>(obj_bitmap(OBJ_CLOUD)->w + FIELD_W)) {
-        world.cloud_x = 0.0;
-        world.cloud_y = rand() % 60 + 10;
-    }
-}
-
 void update_walker()
 {
     const bool hit = world.walker_hit != 0;

@@ -4,19 +4,6 @@
 
 World world;
 
-static void no_input(Input*) {}
-static void no_wait() {}
-static void snapshot_pointer(int* x, int* y)
-{
-    *x = world.input.mouse_x;
-    *y = world.input.mouse_y;
-}
-
-void (*input_source)(Input* in) = no_input;
-void (*keys_source)(Input* in) = no_input;
-void (*input_wait_f12_release)() = no_wait;
-void (*pointer_source)(int* x, int* y) = snapshot_pointer;
-
 void reset_world()
 {
     // The record holds an atomic, so it is rebuilt in place rather than assigned.
@@ -55,33 +42,6 @@ void bind_resources()
 int wall_y_at(int column)
 {
     return world.wall_y[MID(0, column, FIELD_W - 1)];
-}
-
-void scan_wall()
-{
-    bool found = false;
-    bool ended = false;
-    for (int k = 0; k < FIELD_W; k++) {
-        world.wall_y[k] = -1;
-        if (ended)
-            continue;
-        for (int r = 0; r <= WALL_SCAN_LAST_ROW; r++) {
-            if (getpixel(world.ground_map, k, r) == GROUND_WALL_TOP) {
-                world.wall_y[k] = r;
-                if (!found) {
-                    world.wall_min_x = k;
-                    found = true;
-                }
-                break;
-            }
-        }
-        if (world.wall_y[k] == -1 && found) {
-            world.wall_max_x = k - 1;
-            ended = true;
-        }
-    }
-    if (found && !ended)
-        world.wall_max_x = FIELD_W - 1;
 }
 
 void empty_pools()

@@ -1,5 +1,8 @@
-// The one record of all game state. Every rule and every drawing step reads and
-// writes this record directly; nothing else holds state between ticks.
+// The one record of the game's state: everything a tick reads and changes, and
+// the resource file it plays with. Rules, sound and drawing read and write it
+// directly. What is not here is not the game: the drawing's caches of pictures
+// made from the resource file (present/), the log of sound calls (sound/), and the
+// loop's close request and device seams (program/).
 #pragma once
 
 #define ALLEGRO_NO_COMPATIBILITY
@@ -103,7 +106,8 @@ struct World {
     bool sound_ok = false;
     bool keyboard_polled = false;
     bool mouse_polled = false;
-    bool quit_requested = false;
+    bool quit_requested = false;           // Esc was read: the loop ends after this frame
+    bool screenshot_requested = false;     // F12 was read: the program saves the picture before the world steps
     bool game_over = false;
     std::atomic<int32_t> tick_count{0};    // ticks owed; the timer thread raises it
 
@@ -114,7 +118,7 @@ struct World {
     Explosion explosions[EXPLOSION_POOL] = {};
     int32_t explosion_next = 0;
 
-    Input input = {};                      // this tick's devices, read once by read_input
+    Input input = {};                      // this tick's devices, as the program sampled them
 
     // Owned from start-up to shutdown.
     DATAFILE* data = nullptr;
@@ -154,10 +158,6 @@ void bind_resources();
 // The wall-top row of a column; a column off the field reads its nearest edge,
 // so a position set by hand can never index outside the row.
 int wall_y_at(int column);
-
-// The row of the wall top in every column, and the wall's two ends, read from the
-// ground map.
-void scan_wall();
 
 // Empties the three pools and their ring indices, as the game does when play starts.
 void empty_pools();

@@ -13,6 +13,9 @@
 #include "rules/player.h"
 #include "sound/sound.h"
 #include "support.h"
+#include "program/devices.h"
+#include "program/tick.h"
+#include "rules/wall.h"
 
 namespace {
 
@@ -67,9 +70,8 @@ TEST(Allocation, TenThousandBusyTicksAndFramesAllocateNothing)
     long before = allocations_so_far();
     for (int t = 0; t < 10000; t++) {
         busy_player(t);
-        read_input();
-        update_world();
-        draw_frame();
+        run_tick();
+        draw_frame(world.input.mouse_x, world.input.mouse_y);
         if (t % 1000 == 999)
             sound_log_clear();
     }

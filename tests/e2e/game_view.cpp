@@ -4,6 +4,7 @@
 #include "present/text.h"
 #include "program/startup.h"
 #include "support.h"
+#include "rules/wall.h"
 
 namespace {
 

@@ -17,6 +17,9 @@
 #include "rules/player.h"
 #include "rules/rules_fixture.h"
 #include "world/world.h"
+#include "program/devices.h"
+#include "program/tick.h"
+#include "rules/wall.h"
 
 namespace {
 
@@ -305,8 +308,7 @@ TEST(FrameReference, ABusyGameComposesAsThePlainFrameDoesAllAlong)
         script.mouse_y = t % 90 < 10 ? 60 : 130 + (t * 13) % 100;
         script.mouse_b = t % 3 == 0 ? BUTTON_LEFT : 0;
         script.held[GK_SPACE] = t % 150 == 0;
-        read_input();
-        update_world();
+        run_tick();
         if (world.game_over && ended_at < 0)
             ended_at = t;
         if (t % 17 == 0) {
@@ -330,18 +332,15 @@ TEST(FrameReference, TheDialogComposesAsThePlainDialogDoes)
     }
 }
 
-// The picture of the pointer follows the mouse as it is at composition time, as the
-// library's own pointer would; the aim keeps to the tick's snapshot.
+// The picture of the pointer goes where the frame is told the mouse is now (the
+// loop asks the mouse as it composes, as the library's own pointer would); the
+// aim keeps to the tick's snapshot.
 TEST(FrameReference, ThePointerIsDrawnWhereTheMouseIsNow)
 {
     started_world();
     world.input.mouse_x = 50;
     world.input.mouse_y = 150;
-    {
-        KeptSeams kept;
-        pointer_source = [](int* x, int* y) { *x = 220, *y = 100; };
-        compose_frame();
-    }
+    compose_frame(220, 100);
     world.input.mouse_x = 220;
     world.input.mouse_y = 100;
     reference_frame();

@@ -17,6 +17,7 @@
 #include "program/startup.h"
 #include "rules/player.h"
 #include "rules/rules_fixture.h"
+#include "rules/wall.h"
 
 namespace {
 
@@ -412,7 +413,7 @@ TEST(Layering, TheFrameIsShownAtTwiceItsSize)
     {
         KeptSeams kept;
         screen = window;
-        draw_frame();
+        draw_frame(160, 120);
     }
     int wrong = 0;
     for (int y = 0; y < WINDOW_H; y++)

@@ -10,6 +10,9 @@
 #include "program/startup.h"
 #include "rules/rules_fixture.h"
 #include "sound/sound.h"
+#include "present/frame.h"
+#include "program/devices.h"
+#include "program/tick.h"
 
 namespace {
 
@@ -225,6 +228,32 @@ TEST_F(GameLoop, EndsWithTheFrameAfterTheLastTickOfTheFade)
     EXPECT_EQ(ticks_read, 320);
     EXPECT_EQ(frames, 321) << "one before the first tick";
     EXPECT_FALSE(world.quit_requested);
+}
+
+// The pointer in each frame is where the mouse is as the frame is drawn, which
+// may be ahead of the tick's snapshot that aims.
+TEST_F(GameLoop, EachFrameDrawsThePointerWhereTheMouseIsNow)
+{
+    input_source = [](Input* in) {
+        input_until_esc(in);
+        in->mouse_x = 50;
+        in->mouse_y = 150;
+    };
+    pointer_source = [](int* x, int* y) {
+        frame_clock(x, y);
+        *x = 220;
+        *y = 100;
+    };
+    esc_at_tick = 2;
+    run_game_loop();
+    ASSERT_EQ(frames, 3);
+    BITMAP* shown = create_bitmap_ex(8, FIELD_W, FIELD_H);
+    blit(world.back_buffer, shown, 0, 0, 0, 0, FIELD_W, FIELD_H);
+    compose_frame(220, 100);
+    EXPECT_TRUE(buffer_equals(shown)) << "the pointer where the mouse is now";
+    compose_frame(50, 150);
+    EXPECT_FALSE(buffer_equals(shown)) << "a frame with the pointer at the snapshot looks different";
+    destroy_bitmap(shown);
 }
 
 namespace {

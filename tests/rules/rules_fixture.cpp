@@ -3,12 +3,7 @@
 #include "rules/player.h"
 #include "sound/sound.h"
 
-Input scripted_input = {};
-int f12_waits = 0;
-
-static void scripted_source(Input* in) { *in = scripted_input; }
-
-static void count_f12_wait() { f12_waits++; }
+Input& scripted_input = world.input;
 
 void lay_wall(int row, int first, int last)
 {
@@ -56,14 +51,11 @@ void RulesTest::fresh()
     lay_wall(60, 20, 299);
     empty_pools();
     scripted_input = {};
-    f12_waits = 0;
 }
 
 void RulesTest::SetUp()
 {
     fresh();
-    input_source = scripted_source;
-    input_wait_f12_release = count_f12_wait;
 }
 
 bool buffer_equals(BITMAP* expected)

@@ -19,13 +19,12 @@ std::vector<int> played_pitches();
 // An attacker put straight into a slot: all other fields zero, a fresh walking frame.
 Enemy& put_enemy(int slot, double x, double y, int state = ENEMY_WALKING);
 
-// The input every read_input sees while a RulesTest runs; F12 waits are counted.
-extern Input scripted_input;
-extern int f12_waits;
+// The input read_input acts on: the tick's snapshot in the World, written by the test.
+extern Input& scripted_input;
 
 // A fresh World with a 320x240 route map all heading 2 (south), a ground map all
 // ordinary ground (0), a wall in row 60 from column 20 to 299 with the defender at
-// 160, the pools emptied as at game start, scripted input, an empty sound log.
+// 160, the pools emptied as at game start, no input, an empty sound log.
 class RulesTest : public testing::Test {
 protected:
     void SetUp() override;

@@ -1,12 +1,8 @@
 // The defender: what a tick's input does, the walk along the wall and the aim zone.
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "program/loop.h"
+#include "program/tick.h"
 #include "rules/player.h"
 #include "rules_fixture.h"
 #include "sound/sound.h"
@@ -174,74 +170,21 @@ TEST_F(PlayerTest, WalkingKeysOverrideEachOtherAndTheMouse)
     }
 }
 
-TEST_F(PlayerTest, EscapeAsksToQuit)
+// Esc and F12 are not the rules' to carry out: they leave requests in the World,
+// which the program acts on (the loop ends, the screenshot is written).
+TEST_F(PlayerTest, EscapeAndF12LeaveRequestsForTheProgram)
 {
     read_input();
     EXPECT_FALSE(world.quit_requested);
+    EXPECT_FALSE(world.screenshot_requested);
+    scripted_input.held[GK_F12] = true;
+    read_input();
+    EXPECT_TRUE(world.screenshot_requested);
+    EXPECT_FALSE(world.quit_requested);
+    scripted_input = {};
     scripted_input.held[GK_ESC] = true;
     read_input();
     EXPECT_TRUE(world.quit_requested);
-}
-
-// One press of F12 is one file and one wait for the release, however long it is held.
-TEST_F(PlayerTest, F12WritesTheBackBufferOnceAndWaitsForTheRelease)
-{
-    // The file goes into the working directory: an empty one of its own, left
-    // again however the test ends.
-    struct TempCwd {
-        char dir[32] = "/tmp/kelm-shot-XXXXXX";
-        char old_dir[4096] = {};
-        bool entered = mkdtemp(dir) && getcwd(old_dir, sizeof old_dir) && chdir(dir) == 0;
-        ~TempCwd()
-        {
-            std::remove("screenshot.pcx");
-            if (entered && chdir(old_dir) == 0)
-                rmdir(dir);
-        }
-    } cwd;
-    ASSERT_TRUE(cwd.entered);
-
-    read_input();
-    EXPECT_EQ(f12_waits, 0);
-    EXPECT_NE(access("screenshot.pcx", F_OK), 0);
-
-    putpixel(world.back_buffer, 7, 9, 123);
-    scripted_input.held[GK_F12] = true;
-    read_input();
-    EXPECT_EQ(f12_waits, 1);
-    PALETTE pal;
-    BITMAP* saved = load_pcx("screenshot.pcx", pal);
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(saved->w, 320);
-    EXPECT_EQ(saved->h, 240);
-    EXPECT_EQ(getpixel(saved, 7, 9), 123);
-    const RGB* game_pal = static_cast<const RGB*>(world.data[OBJ_PALETTE].dat);
-    EXPECT_EQ(pal[123].r, game_pal[123].r);
-    EXPECT_EQ(pal[123].g, game_pal[123].g);
-    EXPECT_EQ(pal[123].b, game_pal[123].b);
-    destroy_bitmap(saved);
-}
-
-// F12 with a link at the screenshot's name in the working folder: the link is
-// replaced by the picture, the file it pointed to is left as it was.
-TEST_F(PlayerTest, F12ReplacesALinkAtTheNameNotWhatItPointsTo)
-{
-    ScratchDir scratch("kelm-shot");
-    ASSERT_TRUE(scratch.made());
-    const std::string other = scratch.write("other", {'m', 'i', 'n', 'e'});
-    ASSERT_EQ(symlink(other.c_str(), scratch.path("screenshot.pcx").c_str()), 0);
-    char old_dir[4096];
-    ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
-    ASSERT_EQ(chdir(scratch.folder().c_str()), 0);
-    scripted_input.held[GK_F12] = true;
-    read_input();
-    struct stat st;
-    const bool is_file = lstat("screenshot.pcx", &st) == 0 && S_ISREG(st.st_mode);
-    ASSERT_EQ(chdir(old_dir), 0);
-    EXPECT_TRUE(is_file);
-    EXPECT_EQ(f12_waits, 1);
-    std::ifstream in(other, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
 }
 
 TEST_F(PlayerTest, AimZoneFollowsTheWallRowUnderTheDefender)

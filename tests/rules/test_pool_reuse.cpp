@@ -4,6 +4,7 @@
 #include <string>
 
 #include "program/loop.h"
+#include "program/tick.h"
 #include "rules/enemies.h"
 #include "rules/hits.h"
 #include "rules/shots.h"

@@ -1,4 +1,4 @@
-// The bonus walker's pacing, its hit frames and return, its picture; the cloud.
+// The bonus walker's pacing, its hit frames and return, its picture.
 #include <cstdlib>
 #include <string>
 
@@ -99,25 +99,3 @@ TEST_F(WalkerTest, HitWalkerStandsThroughItsFramesAndReturnsByParity)
         EXPECT_EQ(rand(), next) << "one draw for the side";
     }
 }
-
-TEST_F(WalkerTest, CloudRestartsOnlyPastItsWidthBeyondTheField)
-{
-    const double edge = obj_bitmap(OBJ_CLOUD)->w + 320.0;
-    world.cloud_y = 33;
-    world.cloud_x = edge - 0.125;
-    move_cloud();
-    EXPECT_DOUBLE_EQ(world.cloud_x, edge);
-    EXPECT_EQ(world.cloud_y, 33);
-    for (unsigned seed : {1u, 9u, 12u}) {
-        srand(seed);
-        int row = rand() % 60 + 10;
-        srand(seed);
-        world.cloud_x = edge;
-        move_cloud();
-        EXPECT_DOUBLE_EQ(world.cloud_x, 0.0) << "the overshoot is not carried over";
-        EXPECT_EQ(world.cloud_y, row);
-        EXPECT_GE(world.cloud_y, 10);
-        EXPECT_LE(world.cloud_y, 69);
-    }
-}
-

@@ -90,3 +90,44 @@ TEST(WallPlay, AnArrowFromTheHighTowerHitsTheWalkerAndFromLowerStretchesNoneIsFi
         EXPECT_EQ(later["score"], c.fires ? 500 * score_factor : 0);
     }
 }
+
+// Shots reach further than the frame: an arrow strikes the walker's box on its way
+// down, and a blast reaches 32 pixels for as long as it burns. The walker is sent
+// to arrive under the defender as the shot comes down at the frame's bottom row,
+// straight below him. From the east tower the frame ends above the walker's box,
+// yet an arrow catches its top; from the west curtain a bomb reaches him; from the
+// gallery a bomb comes down 33 rows above his feet, just out of reach. (README,
+// "How to play": the reach table of tools/dev/sim/aim_reach.py.)
+TEST(WallPlay, ShotsReachTheWalkerBeyondTheFrame)
+{
+    struct Case {
+        const char* what;
+        int stretch;
+        bool bomb;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"east tower, arrow", EAST_TOWER, false, true},
+        {"west tower, arrow", WEST_TOWER, false, true},
+        {"west curtain, arrow", WEST_CURTAIN, false, false},
+        {"west curtain, bomb", WEST_CURTAIN, true, true},
+        {"gallery, bomb", GALLERY, true, false},
+        {"east curtain, bomb", EAST_CURTAIN, true, false},
+    };
+    const double walker_step = 0.25, launch_height = 8.0, blast_ticks = 4 * 21;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Stretch& s = STRETCHES[c.stretch];
+        const int x = (s.left + s.right) / 2, bottom = aim_bottom_from(s.row);
+        const double speed = c.bomb ? 0.6 : 2.0;
+        const int flight = static_cast<int>((bottom - (s.row - launch_height)) / speed);
+        const std::string aim = std::to_string(x) + " " + std::to_string(bottom) + " ";
+        SimRun run = run_sim(standing_at(x) + "set weapon " + (c.bomb ? "2" : "0") + "\nset walker_x " +
+                             std::to_string(x - walker_step * flight) + "\nmouse " + aim + "1\ntick\nmouse " + aim +
+                             "0\ndump\ntick " + std::to_string(flight + static_cast<int>(blast_ticks)) + "\ndump\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const nlohmann::json fired = dump_at(run.out, 0), later = dump_at(run.out, 1);
+        ASSERT_EQ(fired[c.bomb ? "bomb_ammo" : "arrow_ammo"], c.bomb ? 511 : 8191) << "the shot left";
+        EXPECT_EQ(later["score"], c.hits ? 500 : 0);
+    }
+}

@@ -1,9 +1,10 @@
 // How long a game lasts, played on the built resource file by the reference player
 // (tools/dev/refplayer/): a change to the field (the wall, the roads, the fords, the
-// ground) that makes the game much shorter or much longer shows here. The bands are
-// the medians recorded when the wall last changed (README: "How long a steady
-// player lasts"), from two thirds to one and a half times; a player who does nothing
-// plays one game, the same whatever the seed, held within a fifth.
+// ground) or to the player that makes the game much shorter or much longer shows
+// here. The bands are the medians recorded when the player last changed (README:
+// "How long a steady player lasts"), from two thirds to one and a half times; a
+// player who does nothing plays one game, the same whatever the seed, held within a
+// fifth.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,15 +21,18 @@ struct Recorded {
     int answer;
     double steady_median;   // seconds, seeds 1 to SEEDS
     double idle;            // seconds
+    bool walker_most;       // the walker makes most of the steady player's score
 };
 
 constexpr int SEEDS = 3;
 const Recorded RECORDED[] = {
-    {1, 21.2, 13.2},
-    {2, 225.7, 17.0},
-    {3, 925.1, 21.2},
-    {4, 3879.0, 27.8},
+    {1, 19.8, 13.2, false},
+    {2, 249.3, 17.0, true},
+    {3, 1053.0, 21.2, true},
+    {4, 4286.4, 27.8, true},
 };
+// A killed attacker's worth, times the answer's factor (README, "How to play").
+constexpr int KILL_POINTS = 10;
 constexpr double STEADY_BAND = 1.5;
 constexpr double IDLE_BAND = 1.2;
 
@@ -45,9 +49,10 @@ long cap_for(double top_seconds)
 
 // What the player's hands did in one game.
 struct Hands {
-    std::vector<long> clicks;      // ticks a button went down
+    std::vector<long> presses;     // ticks a button went down
     long longest_press = 0;        // ticks a button stayed down at most
-    long first_aim = -1;           // the first click below the walk band
+    long held_above_frame = 0;     // ticks a button stayed down with the pointer above the aim frame
+    long first_aim = -1;           // the first press at or below the frame's top
     long first_attacker = -1;      // the first tick an attacker stood on the field
     long press = 0;
     bool keys = false;             // any key held
@@ -69,9 +74,11 @@ void watch(const Input& in, long tick)
         return;
     }
     if (hands.press == 0) {
-        hands.clicks.push_back(tick);
+        hands.presses.push_back(tick);
         if (hands.first_aim < 0 && (in.mouse_b & BUTTON_LEFT) && in.mouse_y >= AIM_TOP)
             hands.first_aim = tick;
+    } else if (in.mouse_y < AIM_TOP) {
+        hands.held_above_frame++;
     }
     hands.press++;
     hands.longest_press = std::max(hands.longest_press, hands.press);
@@ -92,18 +99,28 @@ protected:
 
 }  // namespace
 
-TEST_F(Balance, TheSteadyPlayerLastsAsLongAsRecorded)
+// Also where its score comes from: the walker's hits, counted as the game plays,
+// and the rest in whole kills.
+TEST_F(Balance, TheSteadyPlayerLastsAndScoresAsRecorded)
 {
     for (const Recorded& row : RECORDED) {
         SCOPED_TRACE("answer " + std::to_string(row.answer));
         const double low = row.steady_median / STEADY_BAND, high = row.steady_median * STEADY_BAND;
-        std::vector<double> lasted;
-        for (int seed = 1; seed <= SEEDS; seed++)
-            lasted.push_back(seconds(play_reference_game(row.answer, PLAYER_STEADY, seed, cap_for(high))));
+        std::vector<double> lasted, walker_shares;
+        for (int seed = 1; seed <= SEEDS; seed++) {
+            GameResult r = play_reference_game(row.answer, PLAYER_STEADY, seed, cap_for(high));
+            lasted.push_back(seconds(r));
+            ASSERT_GT(r.score, 0);
+            EXPECT_LE(r.walker_points, r.score);
+            EXPECT_EQ((r.score - r.walker_points) % (KILL_POINTS * world.score_factor), 0) << r.score;
+            walker_shares.push_back(static_cast<double>(r.walker_points) / r.score);
+        }
         std::sort(lasted.begin(), lasted.end());
+        std::sort(walker_shares.begin(), walker_shares.end());
         const double median = lasted[SEEDS / 2];
         EXPECT_GE(median, low) << "games got much shorter";
         EXPECT_LE(median, high) << "games got much longer";
+        EXPECT_EQ(walker_shares[SEEDS / 2] > 0.5, row.walker_most) << walker_shares[SEEDS / 2];
     }
 }
 
@@ -118,30 +135,50 @@ TEST_F(Balance, APlayerWhoDoesNothingLosesAsSoonAsRecorded)
         EXPECT_LE(seconds(r), high);
         EXPECT_EQ(r.score, 0);
     }
-    EXPECT_TRUE(hands.clicks.empty());
+    EXPECT_TRUE(hands.presses.empty());
     EXPECT_FALSE(hands.keys);
 }
 
-// The steady player's hands keep a person's limits: a click is one tick down, four
-// clicks a second at most, no key, and no shot before the first attacker has been
-// in view for the reaction time.
+// The steady player's hands keep a person's limits: four presses a second at most,
+// a walk a click on the wall (a button held there would drag the defender along),
+// no key, and no shot before the first attacker has been in view for the reaction
+// time.
 TEST_F(Balance, TheSteadyPlayerKeepsAPersonsLimits)
 {
-    GameResult r = play_reference_game(1, PLAYER_STEADY, 1, cap_for(RECORDED[0].steady_median * STEADY_BAND));
+    // A whole game: on answer 1 none has come near two minutes.
+    GameResult r = play_reference_game(1, PLAYER_STEADY, 1, cap_for(120.0));
     EXPECT_FALSE(r.capped);
-    ASSERT_GT(hands.clicks.size(), 5u) << "the steady player plays";
-    EXPECT_EQ(hands.longest_press, 1);
-    for (size_t i = 1; i < hands.clicks.size(); i++)
-        ASSERT_GE(hands.clicks[i] - hands.clicks[i - 1], CLICK_GAP) << "clicks at ticks " << hands.clicks[i - 1]
-                                                                     << " and " << hands.clicks[i];
+    ASSERT_GT(hands.presses.size(), 5u) << "the steady player plays";
+    for (size_t i = 1; i < hands.presses.size(); i++)
+        ASSERT_GE(hands.presses[i] - hands.presses[i - 1], CLICK_GAP) << "presses at ticks " << hands.presses[i - 1]
+                                                                       << " and " << hands.presses[i];
+    EXPECT_EQ(hands.held_above_frame, 0);
     EXPECT_FALSE(hands.keys);
     ASSERT_GE(hands.first_attacker, 0);
     ASSERT_GE(hands.first_aim, 0);
     EXPECT_GE(hands.first_aim - hands.first_attacker, REACTION_TICKS);
 }
 
+// A person holds the button, and the bow shoots each time it is ready: on the
+// answers with reloads longer than the gap between two presses, clicking would
+// waste about half the presses.
+TEST_F(Balance, NearlyEveryFirePressShoots)
+{
+    for (int answer = 1; answer <= 3; answer++) {
+        SCOPED_TRACE("answer " + std::to_string(answer));
+        int presses = 0, shot = 0;
+        for (int seed = 1; seed <= SEEDS; seed++) {
+            GameResult r = play_reference_game(answer, PLAYER_STEADY, seed, cap_for(60.0));
+            presses += r.fire_presses;
+            shot += r.presses_that_shot;
+        }
+        ASSERT_GT(presses, 10);
+        EXPECT_GE(shot, presses * 0.8) << shot << " of " << presses;
+    }
+}
+
 // An attacker standing at the door, put there before the first tick: the player
-// takes it in for the reaction time, then shoots at it with the next click it has.
+// takes it in for the reaction time, then shoots at it with the next press it has.
 void place_attacker_then_watch(const Input& in, long tick)
 {
     if (tick == 0) {
@@ -165,6 +202,29 @@ TEST_F(Balance, TheSteadyPlayerShootsANewAttackerOnlyAfterTheReactionTime)
     const long seen = hands.first_attacker + 1;
     EXPECT_GE(hands.first_aim - seen, REACTION_TICKS);
     EXPECT_LE(hands.first_aim - seen, REACTION_TICKS + CLICK_GAP);
+}
+
+// The same attacker with the bow still reloading: one press, held on him until the
+// shot leaves.
+constexpr int LONG_RELOAD = 40;
+
+void place_attacker_with_the_bow_reloading(const Input& in, long tick)
+{
+    if (tick == 0)
+        world.arrow_cooldown = LONG_RELOAD;
+    place_attacker_then_watch(in, tick);
+}
+
+TEST_F(Balance, TheSteadyPlayerHoldsTheButtonUntilTheShotLeaves)
+{
+    reference_input_seen = place_attacker_with_the_bow_reloading;
+    GameResult r = play_reference_game(4, PLAYER_STEADY, 1, LONG_RELOAD + 10);
+    ASSERT_GE(hands.first_aim, 0) << "no shot at the attacker in front of him";
+    ASSERT_LT(hands.first_aim, LONG_RELOAD);
+    EXPECT_EQ(r.arrows, 1);
+    EXPECT_EQ(r.fire_presses, 1);
+    EXPECT_EQ(r.presses_that_shot, 1);
+    EXPECT_GE(hands.longest_press, LONG_RELOAD - hands.first_aim + 1) << "let go before the bow was ready";
 }
 
 // Its aim comes from its own generator: the seed changes the game, and the game's

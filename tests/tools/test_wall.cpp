@@ -15,6 +15,7 @@
 #include "program/startup.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
+#include "rules/wall.h"
 #include "world/world.h"
 #include "support.h"
 

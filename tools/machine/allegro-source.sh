@@ -6,8 +6,9 @@
 #
 # It comes from Debian's own source package of the library, fetched through a
 # private apt configuration whose deb-src entries are made from this machine's
-# own apt sources (the system's configuration is left alone). The upstream
-# tarball is checked against the package's .dsc before it is unpacked.
+# own apt sources (the system's configuration is left alone). The .dsc and the
+# upstream tarball are checked against the SHA-256 sums of the archive's signed
+# index as they arrive, and the tarball against the .dsc before it is unpacked.
 set -eu
 work=$1
 allegro_package=allegro4.4
@@ -36,11 +37,19 @@ apt-get $aptc -qq update >&2
 full=$(apt-cache $aptc showsrc "$allegro_package" |
     sed -n "s/^Version: \(\([0-9]*:\)\?$allegro_version-.*\)/\1/p" | head -n 1)
 [ -n "$full" ] || { echo "no source of $allegro_package $allegro_version in the machine's archives" >&2; exit 1; }
-# Debian's own patch tarball is not needed and may be missing from a
-# mirror: apt then fails, but the .dsc and the upstream tarball are whole.
+# Only the .dsc and the upstream tarball: Debian's own patch tarball is not
+# needed, and some mirrors lack it. apt prints each file's address and the
+# SHA-256 the archive's signed index gives it; apt's own downloader (with the
+# machine's proxy settings) fetches the two and checks those sums.
 # shellcheck disable=SC2086
-(cd "$work/source" && apt-get $aptc -qq source --download-only "$allegro_package=$full") >&2 ||
-    echo "(apt-get source reported a failure; going on if the .dsc and the upstream tarball came)" >&2
+uris=$(apt-get $aptc -qq --print-uris source "$allegro_package=$full")
+for suffix in .dsc .orig.tar.gz; do
+    line=$(echo "$uris" | awk -v s="$suffix" 'substr($2, length($2) - length(s) + 1) == s')
+    [ -n "$line" ] || { echo "apt names no $suffix file of $allegro_package $full" >&2; exit 1; }
+    set -- $line
+    # shellcheck disable=SC2086
+    /usr/lib/apt/apt-helper $aptc -qq download-file "$(echo "$1" | tr -d "'")" "$work/source/$2" "$4" >&2
+done
 dsc=$(ls "$work"/source/*.dsc)
 tarball=$work/source/${allegro_package}_$allegro_version.orig.tar.gz
 [ -f "$tarball" ] || { echo "no $tarball" >&2; exit 1; }

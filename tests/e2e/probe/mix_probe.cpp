@@ -18,9 +18,11 @@
 
 #include "program/loop.h"
 #include "program/startup.h"
+#include "program/tick.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
 #include "rules/shots.h"
+#include "rules/wall.h"
 #include "world/world.h"
 #include "sound/sound.h"
 

@@ -2,21 +2,11 @@
 
 #include <cmath>
 
+#include "little_endian.h"
+
 namespace {
 
 void put8(std::vector<uint8_t>& out, int v) { out.push_back(uint8_t(v)); }
-
-void put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
 
 // A fixed-width text field, cut or padded with zeros; the last byte is always zero.
 void put_text(std::vector<uint8_t>& out, const std::string& text, size_t width)
@@ -73,20 +63,20 @@ std::vector<uint8_t> pat_bytes(const std::string& name, const std::vector<PatWav
     put8(out, 1);                        // instruments
     put8(out, 14);                       // voices, as the card's own files say
     put8(out, 0);                        // channels
-    put16(out, uint32_t(waves.size()));
-    put16(out, 127);                     // master volume
-    put32(out, data_size);
+    put16le(out, uint32_t(waves.size()));
+    put16le(out, 127);                     // master volume
+    put32le(out, data_size);
     put_zeros(out, 36);
 
-    put16(out, 0);                       // instrument number
+    put16le(out, 0);                       // instrument number
     put_text(out, name, 16);
-    put32(out, layer_size);
+    put32le(out, layer_size);
     put8(out, 1);                        // layers
     put_zeros(out, 40);
 
     put8(out, 0);                        // layer duplicate
     put8(out, 0);                        // layer number
-    put32(out, layer_size);
+    put32le(out, layer_size);
     put8(out, int(waves.size()));
     put_zeros(out, 40);
 
@@ -94,14 +84,14 @@ std::vector<uint8_t> pat_bytes(const std::string& name, const std::vector<PatWav
         const PatWave& w = waves[i];
         put_text(out, name.substr(0, 4) + std::to_string(i), 7);
         put8(out, 0);                    // loop fractions
-        put32(out, uint32_t(w.data.size() * 2));
-        put32(out, uint32_t(w.loop_start * 2));
-        put32(out, uint32_t(w.loop_end * 2));
-        put16(out, uint32_t(w.rate));
-        put32(out, millihertz(w.low_hz));
-        put32(out, millihertz(w.high_hz));
-        put32(out, millihertz(w.root_hz));
-        put16(out, 1);                   // tune
+        put32le(out, uint32_t(w.data.size() * 2));
+        put32le(out, uint32_t(w.loop_start * 2));
+        put32le(out, uint32_t(w.loop_end * 2));
+        put16le(out, uint32_t(w.rate));
+        put32le(out, millihertz(w.low_hz));
+        put32le(out, millihertz(w.high_hz));
+        put32le(out, millihertz(w.root_hz));
+        put16le(out, 1);                   // tune
         put8(out, 7);                    // balance: centre
         // Up to full at once and held there; the fourth stage is the release.
         const uint8_t release = pat_rate(w.release_seconds);
@@ -113,11 +103,11 @@ std::vector<uint8_t> pat_bytes(const std::string& name, const std::vector<PatWav
             put8(out, l);
         put_zeros(out, 6);               // no tremolo, no vibrato
         put8(out, PAT_16BIT | PAT_ENVELOPE | (w.looped ? PAT_LOOPED : 0) | (w.sustain ? PAT_SUSTAIN : 0));
-        put16(out, 60);                  // pitch follows the key...
-        put16(out, 1024);                // ...one semitone a key
+        put16le(out, 60);                  // pitch follows the key...
+        put16le(out, 1024);                // ...one semitone a key
         put_zeros(out, 36);
         for (int16_t s : w.data)
-            put16(out, uint16_t(s));
+            put16le(out, uint16_t(s));
     }
     return out;
 }

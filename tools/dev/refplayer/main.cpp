@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "program/startup.h"
@@ -35,6 +36,18 @@ Summary summarise(std::vector<double> v)
     size_t n = v.size();
     double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
     return {median, v.front(), v.back()};
+}
+
+// "median (min-max)", or the one value when all are the same.
+std::string spread(const std::vector<double>& v, const char* unit)
+{
+    Summary s = summarise(v);
+    char text[96];
+    if (s.min == s.max)
+        std::snprintf(text, sizeof text, "%.0f%s", s.median, unit);
+    else
+        std::snprintf(text, sizeof text, "%.0f%s (%.0f-%.0f)", s.median, unit, s.min, s.max);
+    return text;
 }
 
 }  // namespace
@@ -77,12 +90,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("| Answer | Player | Lasts, s: median (min-max) | Score: median (min-max) |\n");
-    std::printf("|---|---|---|---|\n");
+    std::printf("| Answer | Player | Lasts, s | Score | The walker's share of it | Fire presses that shot |\n");
+    std::printf("|---|---|---|---|---|---|\n");
     const char* names[2] = {"does nothing", "steady"};
     for (int answer = first_answer; answer <= last_answer; answer++)
         for (PlayerKind kind : {PLAYER_STEADY, PLAYER_IDLE}) {
-            std::vector<double> seconds, scores;
+            std::vector<double> seconds, scores, walker_shares;
+            int presses = 0, shot = 0;
             bool capped = false;
             // The idle player never aims, so every seed plays the same game.
             int runs = kind == PLAYER_IDLE ? 1 : seeds;
@@ -90,15 +104,25 @@ int main(int argc, char** argv)
                 GameResult r = play_reference_game(answer, kind, static_cast<uint32_t>(seed), cap);
                 seconds.push_back(static_cast<double>(r.ticks) / TICKS_PER_SECOND);
                 scores.push_back(r.score);
+                walker_shares.push_back(r.score > 0 ? 100.0 * r.walker_points / r.score : 0.0);
+                presses += r.fire_presses;
+                shot += r.presses_that_shot;
                 capped |= r.capped;
                 if (games)
-                    std::fprintf(stderr, "answer %d %s seed %d: %.1f s, score %d, %d arrows, %d bombs%s\n", answer,
-                                 names[kind], seed, static_cast<double>(r.ticks) / TICKS_PER_SECOND, r.score, r.arrows,
-                                 r.bombs, r.capped ? " (cap)" : "");
+                    std::fprintf(stderr,
+                                 "answer %d %s seed %d: %.1f s, score %d (walker %d hits), %d arrows, %d bombs, "
+                                 "%d of %d fire presses shot%s\n",
+                                 answer, names[kind], seed, static_cast<double>(r.ticks) / TICKS_PER_SECOND, r.score,
+                                 r.walker_hits, r.arrows, r.bombs, r.presses_that_shot, r.fire_presses,
+                                 r.capped ? " (cap)" : "");
             }
-            Summary s = summarise(seconds), p = summarise(scores);
-            std::printf("| %d | %s | %.0f (%.0f-%.0f)%s | %.0f (%.0f-%.0f) |\n", answer, names[kind], s.median, s.min,
-                        s.max, capped ? " capped" : "", p.median, p.min, p.max);
+            std::printf("| %d | %s | %s%s | %s | ", answer, names[kind], spread(seconds, "").c_str(),
+                        capped ? " capped" : "", spread(scores, "").c_str());
+            if (kind == PLAYER_IDLE)
+                std::printf("- | - |\n");
+            else
+                std::printf("%s | %.0f %% |\n", spread(walker_shares, " %").c_str(),
+                            presses > 0 ? 100.0 * shot / presses : 0.0);
             std::fflush(stdout);
         }
     destroy_bitmap(world.back_buffer);

@@ -4,10 +4,13 @@
 #include <cstdlib>
 
 #include "present/figures.h"
+#include "program/devices.h"
 #include "program/loop.h"
 #include "program/startup.h"
+#include "program/tick.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
+#include "rules/wall.h"
 #include "world/world.h"
 #include "sound/sound.h"
 
@@ -47,19 +50,26 @@ struct Track {
     int y[HISTORY];
 };
 
+// What the held button aims at.
+enum AimKind { AIM_NONE, AIM_ARROW, AIM_BOMB, AIM_WALKER };
+
 struct Player {
     PlayerKind kind;
     uint32_t rng;
     long now;
-    long next_click;
+    long next_press;         // a button may go down again from this tick on
+    long next_choice;        // while the button is held, the next look for a better target
+    bool left_held;          // the left button was down last tick
     int walk_to;             // the column last clicked on the wall
+    int ammo_seen;           // the HUD's two counts added, last tick
     Track tracks[ENEMY_POOL];
-    // A fire click waits a tick to see whether a shot left the bow.
-    bool fire_pending;
-    int pending_slots[ENEMY_POOL];
-    int pending_count;
-    long pending_check;      // the tick to look for it
-    long pending_until;      // how long the shot keeps the figures it was aimed at taken
+    // The target the held button follows, and what a shot at it takes.
+    AimKind aim;
+    int aim_slot;            // the attacker aimed at, or the one a bomb's group gathers round
+    int error_x, error_y;    // the hand's error on this shot
+    int taken_slots[ENEMY_POOL];  // the figures a shot from this aim is meant for
+    int taken_count;
+    long taken_until;        // how long such a shot, leaving now, keeps them taken
 };
 
 Player player;
@@ -184,12 +194,25 @@ double urgency(int slot)
     return -std::hypot(dx, dy);
 }
 
-void click(Input* in, int x, int y, int buttons)
+// A button going down: a person manages four presses a second, and presses a
+// button again only after letting it go.
+bool can_press()
+{
+    return player.now >= player.next_press && !player.left_held;
+}
+
+void pressed()
+{
+    player.next_press = player.now + CLICK_GAP;
+}
+
+// A click: down for this tick only.
+void click(Input* in, int x, int y, int button)
 {
     in->mouse_x = x < 0 ? 0 : x >= FIELD_W ? FIELD_W - 1 : x;
     in->mouse_y = y < 0 ? 0 : y >= FIELD_H ? FIELD_H - 1 : y;
-    in->mouse_b = buttons;
-    player.next_click = player.now + CLICK_GAP;
+    in->mouse_b = button;
+    pressed();
 }
 
 void walk_towards(Input* in, double x)
@@ -199,52 +222,142 @@ void walk_towards(Input* in, double x)
         column = static_cast<int>(world.wall_min_x);
     if (column > world.wall_max_x)
         column = static_cast<int>(world.wall_max_x);
-    if (std::abs(column - player.walk_to) <= 2)
+    if (std::abs(column - player.walk_to) <= 2 || !can_press())
         return;
     player.walk_to = column;
     click(in, column, WALL_CLICK_ROW, BUTTON_LEFT);
 }
 
-void fire_at(Input* in, double x, double y)
+void switch_weapon(Input* in)
 {
-    int cx = static_cast<int>(std::lround(x)) + aim_error();
-    int cy = static_cast<int>(std::lround(y)) + aim_error();
-    // A person aims inside the frame he sees: an error past its edge is pulled back.
-    int left = static_cast<int>(std::ceil(world.player_x - world.aim_half_width));
-    int right = static_cast<int>(std::floor(world.player_x + world.aim_half_width));
-    cx = cx < left ? left : cx > right ? right : cx;
-    cy = cy < AIM_TOP ? AIM_TOP : cy > world.aim_bottom ? world.aim_bottom : cy;
-    click(in, cx, cy, BUTTON_LEFT);
-    player.fire_pending = true;
-    player.pending_check = player.now + 1;
+    if (can_press())
+        click(in, world.input.mouse_x, world.input.mouse_y, BUTTON_RIGHT);
 }
 
-// Did a shot leave the bow last tick? One flying shot a step away from it says so.
-bool shot_left_bow()
+// Where the walker will be when an arrow gets to him, at his middle.
+void lead_walker(double* x, double* y)
 {
     double lx, ly;
     launch_point(&lx, &ly);
-    for (const Shot& s : world.shots)
-        if (s.state == SHOT_FLYING && std::hypot(s.x - lx, s.y - ly) <= ARROW_SPEED + 1.0)
-            return true;
-    return false;
+    const double step = world.walker_dir == 0 ? 0.25 : -0.25;
+    *x = world.walker_x;
+    *y = world.walker_y - 8.0;
+    for (int k = 0; k < 4; k++)
+        *x = world.walker_x + step * std::hypot(*x - lx, *y - ly) / ARROW_SPEED;
 }
 
-void steady_turn(Input* in)
+// The walker where an arrow would meet him lies inside the frame, and there are
+// arrows to shoot.
+bool walker_in_reach()
 {
-    if (player.fire_pending && player.now >= player.pending_check) {
-        player.fire_pending = false;
-        if (shot_left_bow())
-            for (int k = 0; k < player.pending_count; k++)
-                player.tracks[player.pending_slots[k]].engaged_until = player.pending_until;
-    }
-    if (player.now < player.next_click)
-        return;
+    double x, y;
+    lead_walker(&x, &y);
+    return world.walker_hit == 0 && world.arrow_ammo > 0 && x > 0 && x < FIELD_W && in_frame(x, y);
+}
 
+// The point the aim asks for now, and how long a shot leaving now keeps its
+// figures taken; false once the target is gone.
+bool aim_point(double* x, double* y)
+{
+    double lx, ly;
+    launch_point(&lx, &ly);
+    switch (player.aim) {
+    case AIM_ARROW:
+        if (!player.tracks[player.aim_slot].shown)
+            return false;
+        lead(player.aim_slot, ARROW_SPEED, BOX_MIDDLE, x, y);
+        *y = into_frame_top(*y);
+        player.taken_until = player.now + static_cast<long>(std::hypot(*x - lx, *y - ly) / ARROW_SPEED) + 4;
+        return true;
+    case AIM_BOMB:
+        if (!player.tracks[player.aim_slot].shown)
+            return false;
+        lead(player.aim_slot, BOMB_SPEED, 0.0, x, y);
+        *y = into_frame_top(*y);
+        player.taken_until = player.now + static_cast<long>(std::hypot(*x - lx, *y - ly) / BOMB_SPEED) + 20;
+        return true;
+    case AIM_WALKER:
+        if (world.walker_hit != 0)
+            return false;
+        lead_walker(x, y);
+        return *x > 0 && *x < FIELD_W;
+    default:
+        return false;
+    }
+}
+
+// The figures that will stand around a bomb aimed at this one when it comes down,
+// taken as what the bomb is meant for; where it comes down.
+int bomb_group(int slot, double* bx, double* by)
+{
+    lead(slot, BOMB_SPEED, 0.0, bx, by);
+    double lx, ly;
+    launch_point(&lx, &ly);
+    double bomb_ticks = std::hypot(*bx - lx, into_frame_top(*by) - ly) / BOMB_SPEED;
+    player.taken_count = 0;
+    for (int i = 0; i < ENEMY_POOL; i++) {
+        if (!player.tracks[i].shown)
+            continue;
+        double x, y;
+        predict(i, bomb_ticks, &x, &y);
+        if (std::hypot(x - *bx, y - *by) <= GROUP_RADIUS)
+            player.taken_slots[player.taken_count++] = i;
+    }
+    *by = into_frame_top(*by);
+    return player.taken_count;
+}
+
+// Takes up an aim: the hand lands a little off and holds the button down (pressing
+// it if it was up), so the shot leaves the moment the weapon is ready. A bomb's
+// figures are those bomb_group() took.
+void take_aim(AimKind kind, int slot)
+{
+    if (!player.left_held) {
+        if (!can_press())
+            return;
+        pressed();
+    }
+    player.aim = kind;
+    player.aim_slot = slot;
+    player.error_x = aim_error();
+    player.error_y = aim_error();
+    player.next_choice = player.now + CLICK_GAP;
+    if (kind == AIM_ARROW) {
+        player.taken_slots[0] = slot;
+        player.taken_count = 1;
+    } else if (kind == AIM_WALKER) {
+        player.taken_count = 0;
+    }
+}
+
+// The held button follows the aim: the pointer on where the target will be, as
+// far off as the hand is, never past the frame's edge the player sees. False, with
+// no aim left, once the target is gone.
+bool follow_aim(Input* in)
+{
+    double x, y;
+    if (!aim_point(&x, &y)) {
+        player.aim = AIM_NONE;
+        return false;
+    }
+    int cx = static_cast<int>(std::lround(x)) + player.error_x;
+    int cy = static_cast<int>(std::lround(y)) + player.error_y;
+    int left = static_cast<int>(std::ceil(world.player_x - world.aim_half_width));
+    int right = static_cast<int>(std::floor(world.player_x + world.aim_half_width));
+    in->mouse_x = cx < left ? left : cx > right ? right : cx;
+    in->mouse_y = cy < AIM_TOP ? AIM_TOP : cy > world.aim_bottom ? world.aim_bottom : cy;
+    in->mouse_b = BUTTON_LEFT;
+    return true;
+}
+
+// What to do, chosen afresh: shoot the most urgent figure in reach, walk towards
+// the most urgent one out of reach, else the walker or home.
+void choose(Input* in, bool waiting)
+{
+    player.aim = AIM_NONE;
     // The most urgent figure the player has had time to take in.
     int best = -1, best_shootable = -1;
     double best_u = 0.0, best_shootable_u = 0.0;
-    double ax = 0.0, ay = 0.0;
     for (int i = 0; i < ENEMY_POOL; i++) {
         if (!ready(i))
             continue;
@@ -259,50 +372,37 @@ void steady_turn(Input* in)
         if (in_frame(x, y) && (best_shootable < 0 || u > best_shootable_u)) {
             best_shootable = i;
             best_shootable_u = u;
-            ax = x;
-            ay = y;
         }
     }
 
-    if (best_shootable >= 0) {
-        // A bomb for a group: count who will stand around where it comes down.
+    // Until the held button's shot has left, the weapon stays: the aim moves on to
+    // the most urgent figure in reach, or the walker, or the button is let go.
+    if (waiting) {
         double bx, by;
-        lead(best_shootable, BOMB_SPEED, 0.0, &bx, &by);
-        double lx, ly;
-        launch_point(&lx, &ly);
-        double bomb_ticks = std::hypot(bx - lx, into_frame_top(by) - ly) / BOMB_SPEED;
-        int group = 0;
-        player.pending_count = 0;
-        for (int i = 0; i < ENEMY_POOL; i++) {
-            if (!player.tracks[i].shown)
-                continue;
-            double x, y;
-            predict(i, bomb_ticks, &x, &y);
-            if (std::hypot(x - bx, y - by) <= GROUP_RADIUS) {
-                group++;
-                player.pending_slots[player.pending_count++] = i;
-            }
+        if (best_shootable >= 0 && world.weapon == WEAPON_BOMB) {
+            bomb_group(best_shootable, &bx, &by);
+            take_aim(AIM_BOMB, best_shootable);
+        } else if (best_shootable >= 0) {
+            take_aim(AIM_ARROW, best_shootable);
+        } else if (best < 0 && world.weapon == WEAPON_ARROW && walker_in_reach()) {
+            take_aim(AIM_WALKER, -1);
         }
-        by = into_frame_top(by);
+        return;
+    }
+
+    if (best_shootable >= 0) {
+        // A bomb for a group of figures close together where it comes down.
+        double bx, by;
+        const int group = bomb_group(best_shootable, &bx, &by);
         bool bomb = group >= GROUP_SIZE && world.bomb_ammo > 0 && in_frame(bx, by);
         if (!bomb && world.arrow_ammo <= 0 && world.bomb_ammo > 0 && in_frame(bx, by))
             bomb = true;
-        if (bomb != (world.weapon == WEAPON_BOMB)) {
-            click(in, world.input.mouse_x, world.input.mouse_y, BUTTON_RIGHT);
-            return;
-        }
-        if (bomb) {
-            fire_at(in, bx, by);
-            player.pending_until = player.now + static_cast<long>(bomb_ticks) + 20;
-            return;
-        }
-        if (world.arrow_ammo <= 0)
-            return;
-        long flight = static_cast<long>(std::hypot(ax - lx, ay - ly) / ARROW_SPEED) + 4;
-        player.pending_slots[0] = best_shootable;
-        player.pending_count = 1;
-        fire_at(in, ax, ay);
-        player.pending_until = player.now + flight;
+        if (bomb != (world.weapon == WEAPON_BOMB))
+            switch_weapon(in);
+        else if (bomb)
+            take_aim(AIM_BOMB, best_shootable);
+        else if (world.arrow_ammo > 0)
+            take_aim(AIM_ARROW, best_shootable);
         return;
     }
     if (best >= 0) {
@@ -313,29 +413,41 @@ void steady_turn(Input* in)
     }
 
     // Nothing coming: the bonus walker, if the frame reaches him, else back over the gate.
-    if (world.walker_hit == 0 && world.arrow_ammo > 0 && world.weapon == WEAPON_ARROW) {
-        double lx, ly;
-        launch_point(&lx, &ly);
-        const double step = world.walker_dir == 0 ? 0.25 : -0.25;
-        double x = world.walker_x, y = world.walker_y - 8.0;
-        for (int k = 0; k < 4; k++)
-            x = world.walker_x + step * std::hypot(x - lx, y - ly) / ARROW_SPEED;
-        if (x > 0 && x < FIELD_W && in_frame(x, y)) {
-            player.pending_count = 0;
-            fire_at(in, x, y);
-            return;
-        }
+    if (world.weapon == WEAPON_ARROW && walker_in_reach()) {
+        take_aim(AIM_WALKER, -1);
+        return;
     }
     if (world.weapon != WEAPON_ARROW) {
-        click(in, world.input.mouse_x, world.input.mouse_y, BUTTON_RIGHT);
+        switch_weapon(in);
         return;
     }
     walk_towards(in, HOME_COLUMN);
 }
 
+void steady_turn(Input* in)
+{
+    // The HUD's counts dropped: a shot left the bow last tick. The figures it was
+    // meant for are taken until it comes down, and the aim has done its work.
+    const int ammo = world.arrow_ammo + world.bomb_ammo;
+    if (ammo < player.ammo_seen && player.aim != AIM_NONE) {
+        for (int k = 0; k < player.taken_count; k++)
+            player.tracks[player.taken_slots[k]].engaged_until = player.taken_until;
+        player.aim = AIM_NONE;
+    }
+    player.ammo_seen = ammo;
+
+    // Holding on a target, the player looks for a better one four times a second.
+    const bool waiting = player.aim != AIM_NONE;
+    if (waiting && player.now < player.next_choice && follow_aim(in))
+        return;
+    choose(in, waiting);
+    if (player.aim != AIM_NONE)
+        follow_aim(in);
+}
+
 void player_input(Input* in)
 {
-    // The pointer stays where it was; the buttons are down only for a click.
+    // The pointer stays where it was; a button is down only while pressed or held.
     const int mouse_x = in->mouse_x, mouse_y = in->mouse_y;
     *in = Input{};
     in->mouse_x = mouse_x;
@@ -344,12 +456,17 @@ void player_input(Input* in)
         watch_figures();
         steady_turn(in);
     }
+    player.left_held = (in->mouse_b & BUTTON_LEFT) != 0;
     if (reference_input_seen)
         reference_input_seen(*in, player.now);
     player.now++;
 }
 
 void no_wait() {}
+
+// A hit on the walker is worth this many times the answer's factor, as the README
+// tells the player.
+constexpr int WALKER_POINTS = 500;
 
 }  // namespace
 
@@ -380,16 +497,35 @@ GameResult play_reference_game(int answer, PlayerKind kind, uint32_t seed, long 
     if (player.rng == 0)
         player.rng = 1;
     player.walk_to = static_cast<int>(world.player_x);
+    player.aim = AIM_NONE;
     world.input.mouse_x = FIELD_W / 2;
     world.input.mouse_y = FIELD_H / 2;
 
     apply_difficulty(answer);
     start_game();
     const int arrows = world.arrow_ammo, bombs = world.bomb_ammo;
-    GameResult r = {0, 0, false, 0, 0};
+    GameResult r = {0, 0, false, 0, 0, 0, 0, 0, 0};
+    // The hands and their effect, seen from outside the player: a press is the left
+    // button going down; it shot if ammunition went while it was held. The tick's
+    // input stays in world.input.
+    bool left_was_down = false, fire_press = false, press_shot = false;
     while (!world.game_over && r.ticks < tick_cap) {
-        read_input();
-        update_world();
+        const int ammo = world.arrow_ammo + world.bomb_ammo;
+        run_tick();
+        const bool left_down = (world.input.mouse_b & BUTTON_LEFT) != 0;
+        if (left_down && !left_was_down) {
+            fire_press = world.input.mouse_y >= AIM_TOP;
+            press_shot = false;
+            r.fire_presses += fire_press;
+        }
+        if (left_down && fire_press && !press_shot && world.arrow_ammo + world.bomb_ammo < ammo) {
+            press_shot = true;
+            r.presses_that_shot++;
+        }
+        left_was_down = left_down;
+        // A hit on the walker rings his bells, and nothing else does.
+        for (int i = 0; i < sound_log_count(); i++)
+            r.walker_hits += sound_log_entry(i).call == CALL_PLAY_SAMPLE && sound_log_entry(i).object == OBJ_WALKER_SOUND;
         sound_log_clear();
         r.ticks++;
     }
@@ -397,5 +533,6 @@ GameResult play_reference_game(int answer, PlayerKind kind, uint32_t seed, long 
     r.capped = !world.game_over;
     r.arrows = arrows - world.arrow_ammo;
     r.bombs = bombs - world.bomb_ammo;
+    r.walker_points = r.walker_hits * WALKER_POINTS * world.score_factor;
     return r;
 }

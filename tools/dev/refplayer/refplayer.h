@@ -12,7 +12,7 @@ enum PlayerKind { PLAYER_IDLE, PLAYER_STEADY };
 // A person's limits, as the steady player keeps them.
 constexpr int REACTION_TICKS = 15;     // a new attacker is acted on this long after it shows
 constexpr int AIM_ERROR = 4;           // pixels off, at most, on either axis
-constexpr int CLICK_GAP = 15;          // ticks between two clicks: four a second
+constexpr int CLICK_GAP = 15;          // ticks between two presses of a button: four a second
 constexpr int TICKS_PER_SECOND = 60;
 
 // Long enough that no measured game reaches it; a game that does is reported so.
@@ -24,6 +24,10 @@ struct GameResult {
     bool capped;     // the cap came first
     int arrows;      // shots taken
     int bombs;
+    int fire_presses;        // the left button pressed with the pointer at or below the frame's top
+    int presses_that_shot;   // of those, the presses held while a shot left the bow
+    int walker_hits;
+    int walker_points;       // the part of the score the walker's hits made
 };
 
 // One game from the answer to game over, on the loaded resource file (world.data

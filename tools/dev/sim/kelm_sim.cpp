@@ -1,5 +1,6 @@
 // kelm-sim: the real game code driven by a script instead of a player, with no
-// display. Reads one command per line from standard input; see README.md.
+// display. Reads one command per line from standard input; DEVELOPERS.md
+// ("kelm-sim") lists the commands.
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>
 
@@ -15,10 +16,11 @@
 
 #include "present/dialog.h"
 #include "present/frame.h"
+#include "program/devices.h"
 #include "program/loop.h"
 #include "program/startup.h"
+#include "program/tick.h"
 #include "rules/difficulty.h"
-#include "rules/player.h"
 #include "world/world.h"
 #include "sound/sound.h"
 
@@ -294,8 +296,7 @@ std::string run_command(const std::vector<std::string>& w)
         if (w.size() > 2 || (w.size() == 2 && (!parse_int(w[1], &n) || n < 0)))
             return "tick takes a count of 0 or more";
         for (long i = 0; i < n; i++) {
-            read_input();
-            update_world();
+            run_tick();
             ticks_run++;
         }
     } else if (cmd == "frame") {

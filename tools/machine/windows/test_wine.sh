@@ -9,16 +9,19 @@ set -eu
 cd "$(dirname "$0")/../../.."
 root=$(pwd)
 
-packages="wine wine64 unzip xvfb xdotool imagemagick x11-utils libgtest-dev nlohmann-json3-dev"
+# icoutils: wrestool reads kelm.exe's icon and version back. The test program
+# is configured with the suite, which asks for GoogleTest, a JSON library and libpng.
+packages="wine wine64 unzip xvfb xdotool imagemagick x11-utils icoutils libgtest-dev nlohmann-json3-dev libpng-dev"
 tools/machine/install-packages.sh $packages
 
 tools/machine/windows/build.sh
 # The test program, with the native game beside it (the Linux picture), in the
-# build folder the suite uses. The build above left that folder set up for the
-# game alone: it is built whole again, so the suite can run there next.
+# build folder the suite uses: the build above left it set up for the game
+# alone. Only the test program and what it starts are built, not the suite.
+echo "The Wine test program and the native game it compares with (about 2 min the first time)"
 cmake -S . -B build -DKELM_TESTS=ON >/dev/null
-nice -n 5 cmake --build build -j"$(nproc)"
-nice -n 5 cmake --build build -j"$(nproc)" --target kelm-wine-tests
+nice -n 5 cmake --build build -j"$(nproc)" --target kelm-wine-tests >build-windows/log/wine-tests.log 2>&1 ||
+    { tail -n 40 build-windows/log/wine-tests.log >&2; exit 1; }
 
 version=$(sed -n 's/^project(kelm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 work=$root/build-windows/wine-test

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "rules/screenshot.h"
+#include "program/screenshot.h"
 #include "support.h"
 
 namespace {

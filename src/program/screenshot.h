@@ -4,7 +4,8 @@
 // only a whole file is then renamed over the name.
 #pragma once
 
-#include "world/world.h"
+#define ALLEGRO_NO_COMPATIBILITY
+#include <allegro.h>
 
 // Where F12 writes the back buffer: the working folder.
 extern const char* const SCREENSHOT_NAME;

@@ -1,4 +1,4 @@
-#include "rules/screenshot.h"
+#include "program/screenshot.h"
 
 #include <cerrno>
 #include <cstdio>
