@@ -1,0 +1,97 @@
+#!/bin/sh
+# Builds the game for a web page (Debian 12, run as root): build-web/ holds
+# index.html, kelm.js and kelm.wasm (the game), and kelm-data.js and kelm.data
+# (the resource file media/kelmdata.dat and the music's instruments patches.dat
+# from the native build, loaded into the page's in-memory file system). Served
+# as it is by any web server, it plays in a browser.
+#
+# The library is Allegro's own portable core from Debian's source package,
+# checked (tools/machine/allegro-source.sh), with our web platform
+# (tools/machine/web/platform/) in place of its system drivers. It is built once
+# per version, platform-file set and compiler, kept under build-web/ or, when
+# it exists, in $KELM_WEB_CACHE (default /var/cache/kelm-web), which outlives a
+# fresh clone.
+set -eu
+cd "$(dirname "$0")/../../.."
+root=$(pwd)
+here=$root/tools/machine/web
+out=$root/build-web
+jobs=$(nproc)
+[ "$jobs" -le 2 ] || jobs=2
+
+allegro_version=4.4.3.1
+
+step() { echo "== $*"; }
+
+# Runs a command with its output in a log, shown only when it fails.
+quietly() {
+    log=$1
+    shift
+    "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "failed: $* (log: $log)" >&2; exit 1; }
+}
+
+step "Packages: Emscripten, CMake"
+"$root/tools/machine/install-packages.sh" emscripten cmake make python3
+# Debian's emcc runs its JavaScript optimiser with a node that looks for the
+# parser (node-acorn) where Debian installs node modules only when told so.
+export NODE_PATH=/usr/share/nodejs
+
+step "Native build: the resource file and the instruments (tools/machine/setup.sh --game build)"
+"$root/tools/machine/setup.sh" --game build >/dev/null
+
+mkdir -p "$out"
+cache=${KELM_WEB_CACHE:-/var/cache/kelm-web}
+[ -d "$cache" ] || cache=$out/cache
+compiler=$(emcc --version | sed -n 1p)
+platform_set=$( (cd "$here/platform" && find . -type f | LC_ALL=C sort | xargs cat; echo "$compiler") |
+    sha256sum | cut -c1-12)
+allegro=$cache/allegro-$allegro_version-web-$platform_set
+
+# --- The library ---------------------------------------------------------------
+# The checked source and the library's build folder stay in build-web/allegro,
+# so that a change to the platform rebuilds only the platform's files.
+if [ -f "$allegro/lib/liballeg.a" ]; then
+    step "Allegro for the web: cached in $allegro"
+else
+    work=$out/allegro
+    if [ -f "$work/source-checked" ]; then
+        src=$(cat "$work/source-checked")
+    else
+        step "Allegro's source: Debian's package, checked against its .dsc"
+        src=$("$root/tools/machine/allegro-source.sh" "$work")
+        echo "$src" > "$work/source-checked"
+    fi
+    step "Allegro for the web: building its core and our platform (a few minutes the first time)"
+    start=$(date +%s)
+    quietly "$work/configure.log" emcmake cmake -S "$here/platform" -B "$work/build" \
+        -DCMAKE_BUILD_TYPE=Release -DALLEGRO_SOURCE="$src" -DCMAKE_INSTALL_PREFIX="$allegro.part"
+    # The library's own warnings are many and not ours: silenced in its build.
+    quietly "$work/build.log" nice -n 5 cmake --build "$work/build" -j"$jobs"
+    rm -rf "$allegro.part"
+    quietly "$work/install.log" cmake --install "$work/build"
+    mv "$allegro.part" "$allegro"
+    echo "   built in $(($(date +%s) - start)) s: $allegro"
+fi
+
+# --- The game --------------------------------------------------------------------
+step "The game: kelm.js and kelm.wasm"
+start=$(date +%s)
+mkdir -p "$out/game"
+quietly "$out/game/configure.log" emcmake cmake -S "$root" -B "$out/game" -DCMAKE_BUILD_TYPE=Release \
+    -DKELM_WEB_ALLEGRO="$allegro"
+quietly "$out/game/build.log" nice -n 5 cmake --build "$out/game" -j"$jobs" --target kelm
+echo "   built in $(($(date +%s) - start)) s"
+
+# --- The page --------------------------------------------------------------------
+step "The page: index.html, the game and its data package in build-web/"
+cp "$here/page/index.html" "$out/index.html"
+cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
+# The game finds its files as on Linux: media/kelmdata.dat in its working
+# folder, patches.dat beside the program; both are the page's root folder.
+quietly "$out/game/packager.log" python3 /usr/share/emscripten/tools/file_packager.py "$out/kelm.data" \
+    --js-output="$out/kelm-data.js" \
+    --preload "$root/build/media/kelmdata.dat@media/kelmdata.dat" "$root/build/patches.dat@patches.dat"
+for f in index.html kelm.js kelm.wasm kelm-data.js kelm.data; do
+    printf '   %-13s %9d bytes\n' "$f" "$(stat -c %s "$out/$f")"
+done
+echo "Play it: python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web, then open http://127.0.0.1:8000/"

@@ -1,0 +1,105 @@
+#!/bin/sh
+# The web build's figures for the README (Debian 12, run as root):
+#   tools/machine/web/measure.sh [ROUNDS]
+# the download's size (as served, and gzipped as a server that compresses
+# sends it), the time from the start of a page load to the dialog in headless
+# Chromium, and the game's time per frame and from the answer key to the
+# first frame of play in the page against the Linux game's on the same machine. Each round plays the Linux game (on a private X
+# server, with measure/frame_clock.c noting its frames) and the page,
+# one after the other, so that both meet the same load; the figures are the
+# medians over the rounds (3 by default).
+set -eu
+cd "$(dirname "$0")/../../.."
+root=$(pwd)
+here=$root/tools/machine/web
+rounds=${1:-3}
+
+"$here/build.sh" >/dev/null
+"$root/tools/machine/install-packages.sh" xvfb xdotool gcc libc6-dev
+. "$here/browser.sh" >/dev/null
+
+echo "Download (bytes as served / gzip -9):"
+total=0
+total_gz=0
+for f in index.html kelm.js kelm.wasm kelm-data.js kelm.data; do
+    size=$(stat -c %s "build-web/$f")
+    gz=$(gzip -9 -c "build-web/$f" | wc -c)
+    printf '  %-13s %9d %9d\n' "$f" "$size" "$gz"
+    total=$((total + size))
+    total_gz=$((total_gz + gz))
+done
+printf '  %-13s %9d %9d\n' "all" "$total" "$total_gz"
+
+cmake --build build --target kelm kelm-sim >/dev/null
+(cd build && echo "answer 4
+save $work/dialog.pcx" | ./kelm-sim >/dev/null)
+cc -O2 -shared -fPIC -o "$work/frame_clock.so" "$here/measure/frame_clock.c" -ldl
+
+serve "$root/build-web"
+
+# The Linux game: the dialog answered with 4, then untouched play; the frame
+# times of the seconds after the first, as in the page.
+play_seconds=6
+native_round() {
+    display=:$((90 + $1))
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    pids="$pids $xvfb"
+    tries=0
+    until DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 600 ] || { echo "the X server $display did not start" >&2; exit 1; }
+        sleep 0.1
+    done
+    (cd build && DISPLAY=$display KELM_FRAME_CLOCK="$work/native-$1.txt" LD_PRELOAD="$work/frame_clock.so" \
+        ./kelm >/dev/null 2>&1) &
+    game=$!
+    window=$(DISPLAY=$display timeout 60 xdotool search --sync --onlyvisible --name '^kelm$' | head -n 1)
+    DISPLAY=$display xdotool windowfocus --sync "$window"
+    date +%s.%N > "$work/answer-$1.txt"
+    DISPLAY=$display xdotool keydown 4 sleep 0.2 keyup 4
+    sleep $((play_seconds + 1))
+    DISPLAY=$display xdotool keydown Escape sleep 0.2 keyup Escape
+    wait "$game"
+    kill "$xvfb"
+    node -e '
+        const t = require("fs").readFileSync(process.argv[1], "utf8").trim().split("\n").map(Number);
+        const answer = Number(require("fs").readFileSync(process.argv[2], "utf8"));
+        const play = t.filter((s) => s > t[t.length - 1] - '"$play_seconds"');
+        const d = play.slice(1).map((s, i) => (s - play[i]) * 1000).sort((a, b) => a - b);
+        const startMs = (t.find((s) => s > answer) - answer) * 1000;
+        console.log(JSON.stringify({ frames: play.length, frameMs: d[Math.floor(d.length / 2)], startMs }));
+    ' "$work/native-$1.txt" "$work/answer-$1.txt"
+}
+
+i=1
+while [ "$i" -le "$rounds" ]; do
+    native_round "$i" >"$work/native-$i.json"
+    (cd "$here/test" && node measure.js --url "$served_url" --refs "$work" --loads 2 \
+        --play-seconds "$play_seconds") >"$work/web-$i.json"
+    echo "Round $i: Linux $(cat "$work/native-$i.json"), page $(cat "$work/web-$i.json")"
+    i=$((i + 1))
+done
+
+node -e '
+    const fs = require("fs");
+    const dir = process.argv[1], rounds = Number(process.argv[2]);
+    const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+    const native = [], page = [], dialog = [], nativeStart = [], pageStart = [];
+    for (let i = 1; i <= rounds; i++) {
+        const linux = JSON.parse(fs.readFileSync(`${dir}/native-${i}.json`));
+        native.push(linux.frameMs);
+        nativeStart.push(linux.startMs);
+        const web = JSON.parse(fs.readFileSync(`${dir}/web-${i}.json`));
+        page.push(web.frameMs);
+        pageStart.push(web.startMs);
+        dialog.push(...web.dialogMs);
+    }
+    const ms = (v) => v.toFixed(2);
+    console.log(`Page load to dialog: median ${Math.round(median(dialog))} ms ` +
+        `(${Math.round(Math.min(...dialog))}-${Math.round(Math.max(...dialog))}, ${dialog.length} loads)`);
+    console.log(`Time per frame: Linux ${ms(median(native))} ms, page ${ms(median(page))} ms, ` +
+        `ratio ${(median(page) / median(native)).toFixed(1)} (medians of ${rounds} rounds)`);
+    console.log(`Answer key to the first frame of play (the instruments load): ` +
+        `Linux ${Math.round(median(nativeStart))} ms, page ${Math.round(median(pageStart))} ms`);
+' "$work" "$rounds"

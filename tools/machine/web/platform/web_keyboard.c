@@ -1,0 +1,175 @@
+/* The library's keyboard driver for a web page.
+ *
+ * What the browser needs: listeners on the page for its key events, which it
+ * delivers only while the program has given it its turn. Keys are told apart
+ * by where they sit (KeyboardEvent.code), as the library's scancodes are, and
+ * the character a key types (KeyboardEvent.key) goes to the key buffer. The
+ * browser repeats a held key itself.
+ *
+ * While the page has the focus, a key the library knows does only what the
+ * program makes of it: the page neither scrolls on the arrows and Space nor
+ * opens its tools on F12, unless Ctrl, Alt or Meta is held with it (the
+ * browser's own shortcuts) or the key is F5 or F11 (reload, full screen), which
+ * the player keeps. When the page loses the focus, every key counts as released:
+ * the page hears no key going up elsewhere.
+ *
+ * The driver is polled: a program waiting in a loop for a key to change polls
+ * the keyboard, and a poll after the program has held the thread for a while
+ * gives the browser its turn to deliver that key. */
+#include <emscripten.h>
+#include <stdio.h>
+
+#include "web_platform.h"
+
+/* KeyboardEvent.code of each key the library has a scancode for. */
+static const struct {
+   const char *code;
+   int scancode;
+} named_keys[] = {
+   {"F1", KEY_F1}, {"F2", KEY_F2}, {"F3", KEY_F3}, {"F4", KEY_F4}, {"F5", KEY_F5}, {"F6", KEY_F6},
+   {"F7", KEY_F7}, {"F8", KEY_F8}, {"F9", KEY_F9}, {"F10", KEY_F10}, {"F11", KEY_F11}, {"F12", KEY_F12},
+   {"Escape", KEY_ESC}, {"Backquote", KEY_TILDE}, {"Minus", KEY_MINUS}, {"Equal", KEY_EQUALS},
+   {"Backspace", KEY_BACKSPACE}, {"Tab", KEY_TAB}, {"BracketLeft", KEY_OPENBRACE},
+   {"BracketRight", KEY_CLOSEBRACE}, {"Enter", KEY_ENTER}, {"Semicolon", KEY_COLON}, {"Quote", KEY_QUOTE},
+   {"Backslash", KEY_BACKSLASH}, {"IntlBackslash", KEY_BACKSLASH2}, {"Comma", KEY_COMMA},
+   {"Period", KEY_STOP}, {"Slash", KEY_SLASH}, {"Space", KEY_SPACE}, {"Insert", KEY_INSERT},
+   {"Delete", KEY_DEL}, {"Home", KEY_HOME}, {"End", KEY_END}, {"PageUp", KEY_PGUP},
+   {"PageDown", KEY_PGDN}, {"ArrowLeft", KEY_LEFT}, {"ArrowRight", KEY_RIGHT}, {"ArrowUp", KEY_UP},
+   {"ArrowDown", KEY_DOWN}, {"NumpadDivide", KEY_SLASH_PAD}, {"NumpadMultiply", KEY_ASTERISK},
+   {"NumpadSubtract", KEY_MINUS_PAD}, {"NumpadAdd", KEY_PLUS_PAD}, {"NumpadDecimal", KEY_DEL_PAD},
+   {"NumpadEnter", KEY_ENTER_PAD}, {"PrintScreen", KEY_PRTSCR}, {"Pause", KEY_PAUSE},
+   {"IntlRo", KEY_ABNT_C1}, {"IntlYen", KEY_YEN}, {"KanaMode", KEY_KANA}, {"Convert", KEY_CONVERT},
+   {"NonConvert", KEY_NOCONVERT}, {"NumpadEqual", KEY_EQUALS_PAD}, {"ShiftLeft", KEY_LSHIFT},
+   {"ShiftRight", KEY_RSHIFT}, {"ControlLeft", KEY_LCONTROL}, {"ControlRight", KEY_RCONTROL},
+   {"AltLeft", KEY_ALT}, {"AltRight", KEY_ALTGR}, {"MetaLeft", KEY_LWIN}, {"MetaRight", KEY_RWIN},
+   {"ContextMenu", KEY_MENU}, {"ScrollLock", KEY_SCRLOCK}, {"NumLock", KEY_NUMLOCK},
+   {"CapsLock", KEY_CAPSLOCK},
+};
+
+EM_JS(void, web_keyboard_name, (const char *code, int scancode), {
+   if (!Module["webKeyboard"])
+      Module["webKeyboard"] = { scancodes: {}, listeners: null };
+   Module["webKeyboard"].scancodes[UTF8ToString(code)] = scancode;
+});
+
+EM_JS(void, web_keyboard_listen, (int key_f5, int key_f11), {
+   var keyboard = Module["webKeyboard"];
+   function shifts(event) {
+      return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+             (event.metaKey ? 8 : 0) | (event.getModifierState("CapsLock") ? 16 : 0) |
+             (event.getModifierState("NumLock") ? 32 : 0) | (event.getModifierState("ScrollLock") ? 64 : 0);
+   }
+   function key(event, pressed) {
+      var scancode = keyboard.scancodes[event.code];
+      if (!scancode)
+         return;
+      var character = -1;
+      if (pressed) {
+         if (event.key.length == 1 || (event.key.length == 2 && event.key.codePointAt(0) > 0xFFFF))
+            character = event.key.codePointAt(0);
+         else if (event.key == "Enter")
+            character = 13;
+         else if (event.key == "Backspace")
+            character = 8;
+         else if (event.key == "Tab")
+            character = 9;
+         else if (event.key == "Escape")
+            character = 27;
+         else
+            character = 0;
+      }
+      _web_keyboard_event(scancode, character, shifts(event));
+      var browsers_own = event.ctrlKey || event.altKey || event.metaKey ||
+                         scancode == key_f5 || scancode == key_f11;
+      if (!browsers_own)
+         event.preventDefault();
+   }
+   keyboard.listeners = {
+      keydown: function (event) { key(event, true); },
+      keyup: function (event) { key(event, false); },
+      blur: function () { _web_keyboard_lost(); }
+   };
+   for (var name in keyboard.listeners)
+      window.addEventListener(name, keyboard.listeners[name], true);
+});
+
+EM_JS(void, web_keyboard_stop, (void), {
+   var keyboard = Module["webKeyboard"];
+   if (keyboard && keyboard.listeners) {
+      for (var name in keyboard.listeners)
+         window.removeEventListener(name, keyboard.listeners[name], true);
+      keyboard.listeners = null;
+   }
+});
+
+/* character: what the key types (0 for none), or -1 for a release. */
+EMSCRIPTEN_KEEPALIVE void web_keyboard_event(int scancode, int character, int shifts)
+{
+   int flags = 0;
+   if (shifts & 1) flags |= KB_SHIFT_FLAG;
+   if (shifts & 2) flags |= KB_CTRL_FLAG;
+   if (shifts & 4) flags |= KB_ALT_FLAG;
+   if (shifts & 8) flags |= KB_COMMAND_FLAG;
+   if (shifts & 16) flags |= KB_CAPSLOCK_FLAG;
+   if (shifts & 32) flags |= KB_NUMLOCK_FLAG;
+   if (shifts & 64) flags |= KB_SCROLOCK_FLAG;
+   _key_shifts = flags;
+   if (character < 0)
+      _handle_key_release(scancode);
+   else
+      _handle_key_press(character, scancode);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_keyboard_lost(void)
+{
+   int i;
+   for (i = 1; i < KEY_MAX; i++)
+      if (key[i])
+         _handle_key_release(i);
+   _key_shifts &= KB_CAPSLOCK_FLAG | KB_NUMLOCK_FLAG | KB_SCROLOCK_FLAG;
+}
+
+static int web_keyboard_init(void)
+{
+   int i, c;
+   char code[16];
+   for (i = 0; i < (int)(sizeof(named_keys) / sizeof(named_keys[0])); i++)
+      web_keyboard_name(named_keys[i].code, named_keys[i].scancode);
+   for (c = 0; c < 26; c++) {
+      snprintf(code, sizeof(code), "Key%c", 'A' + c);
+      web_keyboard_name(code, KEY_A + c);
+   }
+   for (c = 0; c < 10; c++) {
+      snprintf(code, sizeof(code), "Digit%d", c);
+      web_keyboard_name(code, KEY_0 + c);
+      snprintf(code, sizeof(code), "Numpad%d", c);
+      web_keyboard_name(code, KEY_0_PAD + c);
+   }
+   web_keyboard_listen(KEY_F5, KEY_F11);
+   return 0;
+}
+
+static void web_keyboard_exit(void)
+{
+   web_keyboard_stop();
+}
+
+static void web_keyboard_poll(void)
+{
+   _web_turn_if_held();
+}
+
+KEYBOARD_DRIVER keyboard_web = {
+   KEYBOARD_WEB,
+   empty_string,
+   empty_string,
+   "Web page keyboard",
+   FALSE,                 /* autorepeat: the browser repeats keys itself */
+   web_keyboard_init,
+   web_keyboard_exit,
+   web_keyboard_poll,
+   NULL, NULL,            /* set_leds, set_rate: the browser's own */
+   NULL, NULL,            /* wait_for_input, stop_waiting_for_input */
+   NULL,                  /* scancode_to_ascii: the library's table */
+   NULL                   /* scancode_to_name */
+};

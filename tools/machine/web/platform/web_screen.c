@@ -1,0 +1,156 @@
+/* The library's screen driver for a web page: the screen is the page's canvas.
+ *
+ * What the browser needs: RGBA pixels put into a canvas, and its turn to paint
+ * them. The screen is an 8-bit bitmap in memory, drawn on by the library's own
+ * code like any other; as with the X driver's screen, writing a line of it
+ * marks it changed, and the end of the drawing operation (the library releases
+ * the lines) sends the picture through the palette into the canvas
+ * (Module.canvas, which the page provides). Then the program waits for the
+ * browser's next painted frame. A program that composes its frame elsewhere and
+ * copies it to the screen once (as games do) so runs at the browser's frame
+ * rate and never holds the tab; one that draws many things straight onto the
+ * screen waits a frame after each of them.
+ *
+ * The canvas has the screen's size and the page scales it, so that a pixel
+ * of the picture stays one pixel of the canvas. Palette entries are 6-bit and
+ * scaled to 8 bits as the library scales them for the X server and in its PCX
+ * writer (_rgb_scale_6). Only 8-bit colour and one screen-sized page. */
+#include <emscripten.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include "web_platform.h"
+
+static unsigned char *pixels = NULL;   /* the screen bitmap's memory */
+static uint32_t *canvas_pixels = NULL; /* the same picture, R G B A bytes each */
+static uint32_t colours[256];          /* the palette as canvas pixels */
+static int screen_changed = FALSE;
+
+EM_JS(int, web_canvas_open, (int width, int height), {
+   var canvas = Module["canvas"];
+   var context = canvas && canvas.getContext ? canvas.getContext("2d") : null;
+   if (!context)
+      return 0;
+   canvas.width = width;
+   canvas.height = height;
+   Module["webScreen"] = { context: context, image: context.createImageData(width, height) };
+   return 1;
+});
+
+EM_JS(void, web_canvas_show, (const uint32_t *rgba, int width, int height), {
+   var screen = Module["webScreen"];
+   screen.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+   screen.context.putImageData(screen.image, 0, 0);
+});
+
+EM_JS(void, web_canvas_close, (void), {
+   Module["webScreen"] = null;
+});
+
+static void show_screen(void)
+{
+   int n = gfx_web.w * gfx_web.h;
+   int i;
+   for (i = 0; i < n; i++)
+      canvas_pixels[i] = colours[pixels[i]];
+   web_canvas_show(canvas_pixels, gfx_web.w, gfx_web.h);
+   screen_changed = FALSE;
+}
+
+static uintptr_t web_write_line(BITMAP *bmp, int line)
+{
+   screen_changed = TRUE;
+   return (uintptr_t)bmp->line[line];
+}
+
+static void web_release_lines(BITMAP *bmp)
+{
+   (void)bmp;
+   if (!screen_changed)
+      return;
+   show_screen();
+   _web_turn_for_frame();
+}
+
+static void web_set_palette(AL_CONST RGB *p, int from, int to, int retracesync)
+{
+   int i;
+   for (i = from; i <= to; i++)
+      colours[i] = (uint32_t)_rgb_scale_6[p[i].r & 63] | ((uint32_t)_rgb_scale_6[p[i].g & 63] << 8) |
+                   ((uint32_t)_rgb_scale_6[p[i].b & 63] << 16) | 0xFF000000u;
+   /* The picture changes colour at once, as on a real 8-bit screen. */
+   if (pixels)
+      show_screen();
+   if (retracesync)
+      _web_turn_for_frame();
+}
+
+static void web_vsync(void)
+{
+   _web_turn_for_frame();
+}
+
+static void web_screen_exit(BITMAP *bmp)
+{
+   (void)bmp;
+   web_canvas_close();
+   free(pixels);
+   free(canvas_pixels);
+   pixels = NULL;
+   canvas_pixels = NULL;
+}
+
+static BITMAP *web_screen_init(int w, int h, int v_w, int v_h, int color_depth)
+{
+   BITMAP *bmp;
+   if (color_depth != 8) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Only 8-bit colour in a web page"));
+      return NULL;
+   }
+   if ((v_w != 0 && v_w != w) || (v_h != 0 && v_h != h) || w <= 0 || h <= 0) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("No virtual screen in a web page"));
+      return NULL;
+   }
+   if (!web_canvas_open(w, h)) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("The page has no canvas to draw on"));
+      return NULL;
+   }
+   pixels = calloc((size_t)w * h, 1);
+   canvas_pixels = calloc((size_t)w * h, sizeof(*canvas_pixels));
+   bmp = pixels && canvas_pixels ? _make_bitmap(w, h, (uintptr_t)pixels, &gfx_web, 8, w) : NULL;
+   if (!bmp) {
+      web_screen_exit(NULL);
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
+      return NULL;
+   }
+   bmp->write_bank = web_write_line;
+   _screen_vtable.unwrite_bank = web_release_lines;
+   gfx_web.w = w;
+   gfx_web.h = h;
+   gfx_web.vid_mem = w * h;
+   return bmp;
+}
+
+GFX_DRIVER gfx_web = {
+   GFX_WEB,
+   empty_string,
+   empty_string,
+   "Web page canvas",
+   web_screen_init,
+   web_screen_exit,
+   NULL,                  /* scroll */
+   web_vsync,
+   web_set_palette,
+   NULL, NULL, NULL,      /* request_scroll, poll_scroll, enable_triple_buffer */
+   NULL, NULL, NULL, NULL,  /* video bitmaps */
+   NULL, NULL,            /* system bitmaps */
+   NULL, NULL, NULL, NULL,  /* hardware pointer: the library draws its own */
+   NULL,                  /* drawing_mode */
+   NULL, NULL,            /* save_video_state, restore_video_state */
+   NULL,                  /* set_blender_mode */
+   NULL,                  /* fetch_mode_list: any size the page likes */
+   0, 0,                  /* w, h: set by init */
+   TRUE,                  /* linear */
+   0, 0, 0, 0,            /* bank_size, bank_gran, vid_mem, vid_phys_base */
+   TRUE                   /* windowed: it sits in the page */
+};

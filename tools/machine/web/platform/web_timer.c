@@ -1,0 +1,123 @@
+/* The library's timer driver for a web page.
+ *
+ * What the browser needs: the program's timers run on its thread, since a page
+ * has no other. The library's timers run from the browser's clock
+ * (performance.now) whenever the program gets the thread back: after each
+ * turn it gives the browser (web_system.c), and before each block of sound is
+ * mixed (web_sound.c). So a timer runs late by up to a turn, never early,
+ * and runs as often as its time asks, as the library's timer thread makes it
+ * run on other systems.
+ *
+ * While the page is hidden, its clock stands still: the browser stops painting
+ * a hidden page and slows its timers, and a program that came back to the time
+ * gone by would have to make up for all of it at once (a game would run minutes
+ * of play in a moment). The time a page spends hidden is left out, and the
+ * program carries on where it stood. The page and its tests can read that
+ * clock as Module.webTimerClock() (milliseconds), and the time handed to the
+ * library's timers so far as Module.webTimerHanded() (also milliseconds). */
+#include <emscripten.h>
+#include <math.h>
+
+#include "web_platform.h"
+
+static int running = FALSE;
+static double handed_ms = 0.0;      /* of the clock, already given to the timers */
+static double handed_units = 0.0;   /* the same, in the library's timer units */
+
+EM_JS(void, web_clock_start, (void), {
+   var clock = { hidden_since: document.hidden ? performance.now() : -1, hidden_for: 0 };
+   clock.now = function () {
+      var now = clock.hidden_since >= 0 ? clock.hidden_since : performance.now();
+      return now - clock.hidden_for;
+   };
+   clock.listener = function () {
+      if (document.hidden && clock.hidden_since < 0)
+         clock.hidden_since = performance.now();
+      else if (!document.hidden && clock.hidden_since >= 0) {
+         clock.hidden_for += performance.now() - clock.hidden_since;
+         clock.hidden_since = -1;
+      }
+   };
+   document.addEventListener("visibilitychange", clock.listener);
+   clock.start = clock.now();
+   Module["webClock"] = clock;
+   Module["webTimerClock"] = function () { return clock.now() - clock.start; };
+   Module["webTimerHanded"] = function () { return _web_timer_handed(); };
+});
+
+EM_JS(double, web_clock_now, (void), {
+   return Module["webTimerClock"]();
+});
+
+EM_JS(void, web_clock_stop, (void), {
+   var clock = Module["webClock"];
+   if (clock)
+      document.removeEventListener("visibilitychange", clock.listener);
+   Module["webClock"] = null;
+});
+
+EMSCRIPTEN_KEEPALIVE double web_timer_handed(void)
+{
+   return handed_ms;
+}
+
+void _web_timer_catch_up(void)
+{
+   double now, whole;
+   if (!running)
+      return;
+   now = web_clock_now();
+   if (now <= handed_ms)
+      return;
+   /* Whole units are handed and the fraction kept for the next time, so that
+    * no time is lost to rounding over a long game. */
+   handed_units += (now - handed_ms) * (TIMERS_PER_SECOND / 1000.0);
+   handed_ms = now;
+   whole = (double)(long long)handed_units;
+   handed_units -= whole;
+   while (whole > 0) {
+      int units = whole > 0x40000000 ? 0x40000000 : (int)whole;
+      _handle_timer_tick(units);
+      whole -= units;
+   }
+}
+
+static int web_timer_init(void)
+{
+   web_clock_start();
+   handed_ms = 0.0;
+   handed_units = 0.0;
+   running = TRUE;
+   return 0;
+}
+
+static void web_timer_exit(void)
+{
+   running = FALSE;
+   web_clock_stop();
+}
+
+/* Waits by giving the browser its turns, the callback called between them. */
+static void web_timer_rest(unsigned int time, void (*callback)(void))
+{
+   double end = web_clock_now() + time;
+   double left;
+   while ((left = end - web_clock_now()) > 0) {
+      if (callback)
+         callback();
+      _web_turn_sleep(callback ? 0 : (unsigned int)ceil(left));
+   }
+}
+
+TIMER_DRIVER timer_web = {
+   TIMER_WEB,
+   empty_string,
+   empty_string,
+   "Web page clock",
+   web_timer_init,
+   web_timer_exit,
+   NULL, NULL,            /* install_int, remove_int: the library's own queue */
+   NULL, NULL,            /* install_param_int, remove_param_int */
+   NULL, NULL,            /* can_simulate_retrace, simulate_retrace */
+   web_timer_rest
+};

@@ -1,0 +1,204 @@
+// The game's page in headless Chromium (Debian's /usr/bin/chromium), driven
+// through the DevTools protocol with puppeteer-core: what the test and the
+// measurements share.
+'use strict';
+
+const puppeteer = require('puppeteer-core');
+
+// Every wait is a deadline on a polled condition, long enough for a loaded
+// two-core machine; a passing run never waits it out.
+const PATIENCE_MS = 60000;
+const POLL_MS = 50;
+
+// Headless, and no connection to anything but the page's own server.
+const CHROMIUM_FLAGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+// A fresh profile each time (puppeteer's own, removed on close).
+function launch() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_FLAGS,
+  });
+}
+
+async function pollUntil(what, condition, patience = PATIENCE_MS) {
+  const end = Date.now() + patience;
+  for (;;) {
+    const value = await condition();
+    if (value)
+      return value;
+    if (Date.now() > end)
+      throw new Error(`no ${what} within ${patience / 1000} s`);
+    await new Promise((resolve) => setTimeout(resolve, POLL_MS));
+  }
+}
+
+// In the page: reading the canvas against pictures of the back buffer (each
+// of its pixels a 2x2 block of the canvas), kept there so that each poll sends
+// only a name. The reading is quick, so that the game keeps its frames while
+// the test looks.
+function installProbe() {
+  // The page's tasks of 50 ms and more, [start, length], for a failure to show.
+  window.kelmLongTasks = [];
+  new PerformanceObserver((list) => {
+    for (const task of list.getEntries())
+      window.kelmLongTasks.push([Math.round(task.startTime), Math.round(task.duration)]);
+  }).observe({ type: 'longtask', buffered: true });
+  // Every key event the page gets, [type, code, whether the page kept the
+  // browser from acting on it], as seen after the page's own listeners.
+  window.kelmKeys = [];
+  for (const type of ['keydown', 'keyup'])
+    window.addEventListener(type, (event) => window.kelmKeys.push([type, event.code, event.defaultPrevented]));
+  // The frames the program has asked the browser for: one after each picture.
+  window.kelmFrames = 0;
+  const requestFrame = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => {
+    window.kelmFrames++;
+    return requestFrame(callback);
+  };
+  window.kelmProbe = {
+    pictures: {},
+    points: {},
+    // The names of the pictures the canvas shows at each one's kept points.
+    showing(names) {
+      const image = this.canvas();
+      return names.filter((name) => this.differingAt(name, this.points[name], image) === 0);
+    },
+    // The canvas as it is now, kept as a picture of the back buffer's size.
+    keep(name) {
+      const image = this.canvas();
+      const width = image.width / 2, height = image.height / 2;
+      const words = new Uint32Array(width * height);
+      for (let y = 0; y < height; y++)
+        for (let x = 0; x < width; x++)
+          words[y * width + x] = image.words[2 * y * image.width + 2 * x];
+      this.pictures[name] = { width, height, words };
+    },
+    // The canvas's pixels, one RGBA word each.
+    canvas() {
+      const canvas = document.getElementById('screen');
+      const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+      return { width: image.width, height: image.height, words: new Uint32Array(image.data.buffer) };
+    },
+    // Canvas pixels that differ from the whole picture (-1: not its size yet).
+    differing(name) {
+      const want = this.pictures[name];
+      const image = this.canvas();
+      if (image.width !== 2 * want.width || image.height !== 2 * want.height)
+        return -1;
+      let count = 0;
+      for (let y = 0; y < image.height; y++) {
+        const row = y * image.width;
+        const wantRow = (y >> 1) * want.width;
+        for (let x = 0; x < image.width; x++)
+          if (image.words[row + x] !== want.words[wantRow + (x >> 1)])
+            count++;
+      }
+      return count;
+    },
+    // Canvas pixels that differ from the picture at its listed points only
+    // (given, or kept under the picture's name).
+    differingAt(name, points = this.points[name], image = this.canvas()) {
+      const want = this.pictures[name];
+      let count = 0;
+      for (let i = 0; i < points.length; i += 2) {
+        const expected = want.words[points[i + 1] * want.width + points[i]];
+        const at = 2 * points[i + 1] * image.width + 2 * points[i];
+        for (const offset of [0, 1, image.width, image.width + 1])
+          if (image.words[at + offset] !== expected)
+            count++;
+      }
+      return count;
+    },
+    // The back-buffer columns of a row that show the colour.
+    columnsOf(row, rgb) {
+      const image = this.canvas();
+      const word = new Uint32Array(Uint8Array.of(rgb[0], rgb[1], rgb[2], 255).buffer)[0];
+      const found = [];
+      for (let x = 0; x < image.width; x += 2)
+        if (image.words[2 * row * image.width + x] === word)
+          found.push(x / 2);
+      return found;
+    },
+  };
+}
+
+// Pictures cross the protocol as base64 text: a list of numbers as JSON would
+// take the page's thread for long.
+async function sendPicture(page, name, picture, rgb) {
+  await page.evaluate((n, w, h, base64) => {
+    const bytes = atob(base64);
+    const rgba = new Uint8Array(w * h * 4);
+    for (let i = 0, j = 0; i < bytes.length; i += 3, j += 4) {
+      rgba[j] = bytes.charCodeAt(i);
+      rgba[j + 1] = bytes.charCodeAt(i + 1);
+      rgba[j + 2] = bytes.charCodeAt(i + 2);
+      rgba[j + 3] = 255;
+    }
+    window.kelmProbe.pictures[n] = { width: w, height: h, words: new Uint32Array(rgba.buffer) };
+  }, name, picture.width, picture.height, Buffer.from(rgb).toString('base64'));
+}
+
+async function sendPoints(page, name, points) {
+  await page.evaluate((n, p) => { window.kelmProbe.points[n] = p; }, name, points);
+}
+
+// The page-space point at the middle of back-buffer pixel (x, y).
+async function pagePoint(page, x, y) {
+  return page.evaluate((bx, by) => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    return {
+      x: box.left + (2 * bx + 1) * box.width / canvas.width,
+      y: box.top + (2 * by + 1) * box.height / canvas.height,
+    };
+  }, x, y);
+}
+
+// The game reads keys and buttons as levels once a tick: a press is held as a
+// player's is, for some time and for a few of the game's frames, so that a
+// slow page (a loaded machine) cannot take the press and the release in one turn.
+const HOLD_MS = 150;
+const HOLD_FRAMES = 4;
+
+async function hold(page) {
+  const start = await page.evaluate(() => window.kelmFrames);
+  await new Promise((resolve) => setTimeout(resolve, HOLD_MS));
+  // Unless the game ends meanwhile (the page's notice says so).
+  await pollUntil('frames while held', () => page.evaluate((n) => window.kelmFrames >= n ||
+    document.getElementById('notice').textContent !== '', start + HOLD_FRAMES));
+}
+
+async function pressKey(page, key) {
+  await page.keyboard.down(key);
+  await hold(page);
+  await page.keyboard.up(key);
+}
+
+async function click(page, x, y, button = 'left') {
+  const at = await pagePoint(page, x, y);
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.down({ button });
+  await hold(page);
+  await page.mouse.up({ button });
+}
+
+async function openGame(browser, url) {
+  const page = await browser.newPage();
+  // Room for the picture at twice its size: the page then shows it so, and
+  // the mouse's positions are scaled back.
+  await page.setViewport({ width: 1400, height: 1150 });
+  await page.evaluateOnNewDocument(installProbe);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, errors };
+}
+
+module.exports = {
+  PATIENCE_MS, installProbe, launch, pollUntil, sendPicture, sendPoints, pagePoint, pressKey, click, openGame,
+};

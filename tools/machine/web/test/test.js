@@ -1,0 +1,296 @@
+// The web build in headless Chromium: the page shows the Linux game's dialog
+// to the pixel, plays, sounds, pauses while hidden and ends as the game does.
+//   node test.js --url URL --nodata-url URL --refs DIR --layout src/layout/layout.h
+// URL serves build-web/; the other serves the same page without the data
+// package. DIR holds kelm-sim's pictures of the Linux game (tools/machine/web/test.sh
+// makes them): the dialog, and frames of play with each of the arrow counts a
+// few shots leave, with the arrows and with the bombs selected.
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const test = require('node:test');
+
+const { readPcx, colours } = require('./pcx');
+const web = require('./page');
+
+function argument(name) {
+  const at = process.argv.indexOf(name);
+  if (at < 0 || at + 1 >= process.argv.length)
+    throw new Error(`missing ${name}`);
+  return process.argv[at + 1];
+}
+
+const gameUrl = argument('--url');
+const nodataUrl = argument('--nodata-url');
+const refs = argument('--refs');
+
+// The numbers the game and its resource file share, from their one header.
+const layoutText = fs.readFileSync(argument('--layout'), 'utf8');
+function layout(name) {
+  const found = layoutText.match(new RegExp(`constexpr int ${name} = (\\d+);`));
+  if (!found)
+    throw new Error(`no ${name} in the layout header`);
+  return Number(found[1]);
+}
+
+const STARTUP_FAILED = 'initialization failed. sorry. bye.';
+const ENDED = 'The game has ended. Reload the page to play again.';
+const FIRST_ARROWS = 8192;          // the arrows of the easiest answer, as the HUD shows them
+const LOWEST_ARROWS = 8172;         // the fewest a few clicks can leave (kelm-sim drew each count down to this)
+const ANSWER_MS = 100;              // the longest the page may take to answer a script in play
+
+function picture(name) {
+  const p = readPcx(path.join(refs, `${name}.pcx`));
+  return { ...p, rgb: colours(p) };
+}
+
+// The back-buffer points where two pictures differ, [x0, y0, x1, y1, ...],
+// restricted to those where keep(x, y) holds.
+function pointsWhere(a, b, keep = () => true) {
+  const points = [];
+  for (let y = 0; y < a.height; y++)
+    for (let x = 0; x < a.width; x++) {
+      const i = y * a.width + x;
+      if (a.pixels[i] !== b.pixels[i] && keep(x, y))
+        points.push(x, y);
+    }
+  return points;
+}
+
+test('the page without its resource file shows the start-up message', async () => {
+  const browser = await web.launch();
+  try {
+    const { page, errors } = await web.openGame(browser, nodataUrl);
+    const notice = () => page.$eval('#notice', (e) => e.textContent);
+    await web.pollUntil('start-up message', async () => (await notice()).startsWith(STARTUP_FAILED));
+    // Then main returns, and the page says how to try again.
+    await web.pollUntil('notice of the end', async () => (await notice()).includes('Reload the page'));
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the game in the page', async (t) => {
+  const browser = await web.launch();
+  const { page, errors } = await web.openGame(browser, gameUrl);
+  const dialog = picture('dialog');
+  const arrowFrames = new Map();
+  for (let n = FIRST_ARROWS; n >= LOWEST_ARROWS; n--)
+    arrowFrames.set(n, picture(`arrows-${n}`));
+  const bombsFrame = picture('bombs');
+  const palette = dialog.palette;
+
+  const ask = (fn, ...args) => page.evaluate(fn, ...args);
+
+  // Throughout play a trivial script every 100 ms, each of which must be
+  // answered, and the page's tasks: none may keep its thread for ANSWER_MS or
+  // more, so that any script starts within that. (The round trip of a script
+  // is printed too, but also holds the test's own process and the browser's,
+  // which a loaded machine slows whatever the page does.) Play runs from the
+  // music playing (its instruments load when it starts, once, before) to Esc,
+  // and not while the page is hidden (the browser slows a hidden page itself).
+  const pings = { sent: 0, answered: [] };
+  const playTimes = [];   // [start, end] of each stretch of play, in the page's time
+  let pinging = null;
+  async function startPinging() {
+    playTimes.push([await ask(() => performance.now()), Infinity]);
+    pinging = setInterval(() => {
+      const start = Date.now();
+      pings.sent++;
+      page.evaluate(() => 0).then(() => pings.answered.push(Date.now() - start), () => {});
+    }, 100);
+  }
+  async function stopPinging() {
+    if (pinging === null)
+      return;
+    clearInterval(pinging);
+    pinging = null;
+    playTimes[playTimes.length - 1][1] = await ask(() => performance.now());
+  }
+
+  // The arrow count the HUD shows, as one of kelm-sim's frames: compared on the
+  // text's own pixels only, since the cloud drifts behind it.
+  const TEXT = [layout('COLOR_LIGHT'), layout('COLOR_DARK')];
+  const countPoints = new Map();
+  for (const [n, frame] of arrowFrames) {
+    const points = [];
+    for (const [other, otherFrame] of arrowFrames)
+      if (other !== n)
+        points.push(...pointsWhere(frame, otherFrame,
+          (x, y) => TEXT.includes(frame.pixels[y * frame.width + x])));
+    assert.ok(points.length > 0, `kelm-sim drew ${n} arrows as some other count`);
+    countPoints.set(n, points);
+  }
+  async function arrowsShown() {
+    const names = await ask((n) => window.kelmProbe.showing(n), [...countPoints.keys()].map((n) => `arrows-${n}`));
+    return names.map((name) => Number(name.slice('arrows-'.length)));
+  }
+
+  // The defender's column: the middle of the aim frame, whose sides hang from
+  // the wall's foot.
+  const aimRow = layout('AIM_TOP') + 2;
+  const aimColour = palette[layout('COLOR_AIM')];
+  async function defenderColumn() {
+    const sides = await ask((row, rgb) => window.kelmProbe.columnsOf(row, rgb), aimRow, aimColour);
+    return sides.length >= 2 ? (sides[0] + sides[sides.length - 1]) / 2 : null;
+  }
+  const weaponPoints = pointsWhere(arrowFrames.get(FIRST_ARROWS), bombsFrame);
+
+  try {
+    await web.sendPicture(page, 'dialog', dialog, dialog.rgb);
+    await t.test("shows the Linux game's dialog pixel for pixel", async () => {
+      const shownAt = await web.pollUntil('dialog', () => ask(
+        () => window.kelmProbe.differing('dialog') === 0 && performance.now()));
+      console.log(`# the dialog showed ${Math.round(shownAt)} ms after the page began loading`);
+    });
+    for (const [n, frame] of arrowFrames) {
+      await web.sendPicture(page, `arrows-${n}`, frame, frame.rgb);
+      await web.sendPoints(page, `arrows-${n}`, countPoints.get(n));
+    }
+    await web.sendPicture(page, 'bombs', bombsFrame, bombsFrame.rgb);
+
+    await t.test('makes sound only after the answer, and the mixer feeds it', async () => {
+      assert.equal(await ask(() => Module.webAudio.context.state), 'suspended');
+      await web.pressKey(page, '4');
+      await web.pollUntil('play', () => ask(() => window.kelmProbe.differing('dialog') > 0));
+      await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
+      await ask(() => {
+        const audio = Module.webAudio;
+        window.kelmAnalyser = audio.context.createAnalyser();
+        window.kelmAnalyser.fftSize = 2048;
+        audio.node.connect(window.kelmAnalyser);
+      });
+      // The music starts with play: the samples the browser gets are not silent.
+      await web.pollUntil('sound that is not silent', () => ask(() => {
+        const samples = new Float32Array(window.kelmAnalyser.fftSize);
+        window.kelmAnalyser.getFloatTimeDomainData(samples);
+        return samples.some((s) => Math.abs(s) > 0.001);
+      }));
+    });
+
+    await t.test('walks to a click on the wall', async () => {
+      await startPinging();
+      assert.equal(await web.pollUntil('aim frame', defenderColumn), 160);
+      const column = 130;   // the west tower
+      await web.click(page, column, 100);
+      await web.pollUntil(`defender at column ${column}`, async () => (await defenderColumn()) === column);
+    });
+
+    await t.test('fires at a click in the aim frame: the arrow count falls', async () => {
+      assert.deepEqual(await web.pollUntil('arrow count', arrowsShown), [FIRST_ARROWS]);
+      await web.click(page, 130, layout('AIM_TOP') + 30);
+      const shown = await web.pollUntil('fewer arrows', async () => {
+        const now = await arrowsShown();
+        return now.length === 1 && now[0] < FIRST_ARROWS && now;
+      });
+      console.log(`# arrows left after one click: ${shown[0]}`);
+    });
+
+    await t.test('switches to the bombs on the right button', async () => {
+      const iconsDiffer = (name) => ask((p) => window.kelmProbe.differingAt(p.name, p.points),
+        { name, points: weaponPoints });
+      assert.equal(await iconsDiffer(`arrows-${FIRST_ARROWS}`), 0);
+      // Held, the button switches again every few ticks, as on Linux: it is
+      // let go as soon as the bombs show.
+      const at = await web.pagePoint(page, 130, layout('AIM_TOP') + 30);
+      await page.mouse.move(at.x, at.y);
+      await page.mouse.down({ button: 'right' });
+      await web.pollUntil('the bombs selected', async () => (await iconsDiffer('bombs')) === 0);
+      await page.mouse.up({ button: 'right' });
+    });
+
+    await t.test('offers the screenshot of F12 as a download of the picture shown', async () => {
+      const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'kelm-downloads-'));
+      try {
+        const session = await browser.target().createCDPSession();
+        await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+        const file = path.join(downloads, 'screenshot.pcx');
+        // While F12 is held the game waits for its release: the picture stays.
+        await page.keyboard.down('F12');
+        await web.pollUntil('downloaded screenshot', () =>
+          fs.existsSync(file) && !fs.readdirSync(downloads).some((f) => f.endsWith('.crdownload')));
+        const shot = readPcx(file);
+        assert.equal(`${shot.width}x${shot.height}`, `${dialog.width}x${dialog.height}`);
+        assert.deepEqual(shot.palette, palette);
+        await web.sendPicture(page, 'screenshot', shot, colours(shot));
+        const differing = await ask(() => window.kelmProbe.differing('screenshot'));
+        await page.keyboard.up('F12');
+        assert.equal(differing, 0, 'the canvas shows the screenshot at twice its size');
+      } finally {
+        fs.rmSync(downloads, { recursive: true, force: true });
+      }
+    });
+
+    await t.test('owes no ticks while hidden, and resumes where it stood', async () => {
+      await stopPinging();
+      const handed = () => ask(() => Module.webTimerHanded());
+      const before = await handed();
+      const left = Date.now();
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await web.pollUntil('hidden page', () => ask(() => document.visibilityState === 'hidden'));
+      await web.pollUntil('suspended sound', () => ask(() => Module.webAudio.context.state === 'suspended'));
+      const AWAY_MS = 3000;
+      await new Promise((resolve) => setTimeout(resolve, AWAY_MS));   // the player's time elsewhere
+      await page.bringToFront();
+      await other.close();
+      await web.pollUntil('visible page', () => ask(() => document.visibilityState === 'visible'));
+      // Once the game has had its turns again, the time gone by is handed on.
+      const frames = await ask(() => window.kelmFrames);
+      await web.pollUntil('frames again', () => ask((n) => window.kelmFrames >= n, frames + 2));
+      const away = Date.now() - left;
+      const after = await handed();
+      // The timers got no more than the time the page was visible around it.
+      assert.ok(after - before < away - AWAY_MS + 500,
+        `the timers got ${Math.round(after - before)} ms of ${away} ms, ${AWAY_MS} of them hidden`);
+      await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
+      await web.pollUntil('timers running again', async () => (await handed()) > after + 1000);
+      await startPinging();
+      await ask(() => window.kelmProbe.keep('resumed'));
+      await web.pollUntil('new frames', () => ask(() => window.kelmProbe.differing('resumed') > 0));
+    });
+
+    await t.test(`answers every script within ${ANSWER_MS} ms in play`, async () => {
+      // Five more seconds of play: a shot every second, the keys in between.
+      const keys = ['ArrowRight', 'Space', 'ArrowLeft', 'ArrowDown', 'Space'];
+      for (let second = 0; second < 5; second++) {
+        await web.click(page, 100 + 20 * second, layout('AIM_TOP') + 40);
+        await web.pressKey(page, keys[second]);
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+      }
+      await stopPinging();
+      await web.pollUntil('answers to every script', () => pings.answered.length === pings.sent);
+      console.log(`# ${pings.sent} scripts answered in play, the slowest in ${Math.max(...pings.answered)} ms`);
+      assert.ok(pings.sent > 50);
+      const longTasks = await ask(() => window.kelmLongTasks);
+      const inPlay = longTasks.filter(([start, length]) =>
+        playTimes.some(([from, to]) => start < to && start + length > from));
+      console.log(`# the page's longest task in play: ${Math.max(0, ...inPlay.map(([, length]) => length))} ms`);
+      assert.deepEqual(inPlay.filter(([, length]) => length >= ANSWER_MS), [],
+        'tasks [start, length] that kept the page from answering');
+    });
+
+    await t.test('ends on Esc, and the page says so', async () => {
+      await web.pressKey(page, 'Escape');
+      await web.pollUntil('notice of the end',
+        () => page.$eval('#notice', (e) => e.textContent).then((text) => text === ENDED));
+      assert.deepEqual(errors, []);
+    });
+
+    await t.test("keeps the game's keys from the browser", async () => {
+      const gameKeys = ['ArrowLeft', 'ArrowRight', 'ArrowDown', 'Space', 'F12', 'Escape'];
+      const seen = (await ask(() => window.kelmKeys)).filter(([, code]) => gameKeys.includes(code));
+      assert.deepEqual([...new Set(seen.map(([, code]) => code))].sort(), [...gameKeys].sort());
+      // Esc's release comes after the game, and its keyboard, have gone.
+      const kept = seen.filter(([type, code]) => !(type === 'keyup' && code === 'Escape'));
+      assert.deepEqual(kept.filter(([, , prevented]) => !prevented), [], 'keys left to the browser');
+    });
+  } finally {
+    clearInterval(pinging);
+    await browser.close();
+  }
+});
