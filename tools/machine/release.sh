@@ -6,7 +6,7 @@
 #   dist/kelm-<version>.tar.gz                the source (git archive)
 #   dist/kelm_<version>_amd64.deb             the Debian package
 #   dist/kelm-<version>-windows-x86_64.zip    the Windows zip (tools/machine/windows/build.sh)
-#   dist/kelm-<version>-web.zip               the web build's folder, once tools/machine/web/build.sh exists
+#   dist/kelm-<version>-web.zip               the web page (tools/machine/web/build.sh)
 #   dist/SHA256SUMS
 #
 # Every clone of one commit gives the same bytes, at any time and in any folder
@@ -15,8 +15,9 @@
 # take), no folder's path enters a program (-ffile-prefix-map), and every
 # archive lists its files in a fixed order with fixed owners, modes and dates.
 # The checkout must be clean, since what is released is the commit. The builds
-# start from nothing (build-release/, build-windows/game/) but the Windows
-# library, which is built once and kept (see tools/machine/windows/build.sh).
+# start from nothing (build-release/, build-windows/game/, build-web/game/) but
+# the Windows and web libraries, each built once and kept (see
+# tools/machine/windows/build.sh and tools/machine/web/build.sh).
 set -eu
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -65,18 +66,17 @@ echo "== The Windows zip (tools/machine/windows/build.sh; about a minute with th
 tools/machine/windows/build.sh --native "$native"
 cp "build-windows/kelm-$version-windows-x86_64.zip" "$dist/"
 
-# --- The web build: its own step, on once its build script is there -------------
-if [ -e tools/machine/web/build.sh ]; then
-    echo "== The web build (tools/machine/web/build.sh) and its zip"
-    tools/machine/web/build.sh
-    stage=$root/build-release/web-stage/kelm-$version-web
-    rm -rf "$stage"
-    mkdir -p "$(dirname "$stage")"
-    cp -R build-web "$stage"
-    tools/machine/pack-zip.sh "$dist/kelm-$version-web.zip" "$stage"
-else
-    echo "== No web build yet (no tools/machine/web/build.sh): no web zip"
-fi
+# --- The web build ---------------------------------------------------------------
+echo "== The web page's zip (tools/machine/web/build.sh)"
+rm -rf build-web/game
+tools/machine/web/build.sh --native "$native"
+stage=$root/build-release/web-stage/kelm-$version-web
+rm -rf "$stage"
+mkdir -p "$stage"
+# The page's five files only: build-web/ also holds the library's and the game's
+# build folders.
+cp build-web/index.html build-web/kelm.js build-web/kelm.wasm build-web/kelm-data.js build-web/kelm.data "$stage/"
+tools/machine/pack-zip.sh "$dist/kelm-$version-web.zip" "$stage"
 
 # --- Checksums -----------------------------------------------------------------
 (cd "$dist" && LC_ALL=C sha256sum -- kelm* > SHA256SUMS)

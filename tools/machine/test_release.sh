@@ -3,16 +3,16 @@
 # root): clones the committed HEAD twice, into folders of different names and
 # depths, runs tools/machine/release.sh in each, the second with the clock a
 # year and a day ahead (faketime), and compares SHA256SUMS and every artefact.
-# Nothing is shared between the two but the Windows library's cache
-# (/var/cache/kelm-windows). Run by CI (.ci/run), not by ./check.sh: two whole
-# release builds take minutes.
+# Nothing is shared between the two but the libraries' caches
+# (/var/cache/kelm-windows, /var/cache/kelm-web). Run by CI (.ci/run), not by
+# ./check.sh: two whole release builds take minutes.
 #   tools/machine/test_release.sh [WORK_DIR]
 # The clones are removed when the artefacts agree, kept to look into when not.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 "$root/tools/machine/install-packages.sh" faketime unzip
 work=${1:-$(mktemp -d /tmp/kelm-release-test.XXXXXX)}
-mkdir -p "$work" /var/cache/kelm-windows
+mkdir -p "$work" /var/cache/kelm-windows /var/cache/kelm-web
 commit=$(git -C "$root" rev-parse HEAD)
 [ -z "$(git -C "$root" status --porcelain)" ] ||
     echo "(the checkout has changes: only the commit $commit is tried)"
@@ -36,8 +36,7 @@ echo "The two releases took $first s and $second s"
 
 status=0
 # Every artefact is there to compare.
-expected="kelm-*.tar.gz kelm_*_amd64.deb kelm-*-windows-x86_64.zip"
-[ -e "$root/tools/machine/web/build.sh" ] && expected="$expected kelm-*-web.zip"
+expected="kelm-*.tar.gz kelm_*_amd64.deb kelm-*-windows-x86_64.zip kelm-*-web.zip"
 for pattern in $expected; do
     # shellcheck disable=SC2086
     ls "$one"/dist/$pattern >/dev/null 2>&1 || { echo "FAIL: the release holds no $pattern" >&2; status=1; }

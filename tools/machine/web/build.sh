@@ -11,6 +11,10 @@
 # per version, platform-file set and compiler, kept under build-web/ or, when
 # it exists, in $KELM_WEB_CACHE (default /var/cache/kelm-web), which outlives a
 # fresh clone.
+#   tools/machine/web/build.sh [--native BUILD_DIR]
+# The resource file and the instruments come from the native build in build/
+# (tools/machine/setup.sh --game), or from BUILD_DIR, a native build folder
+# configured already (the release passes its own).
 set -eu
 cd "$(dirname "$0")/../../.."
 root=$(pwd)
@@ -20,6 +24,12 @@ jobs=$(nproc)
 [ "$jobs" -le 2 ] || jobs=2
 
 allegro_version=4.4.3.1
+native=
+case "$*" in
+"") ;;
+"--native "*) native=$(realpath "$2") ;;
+*) echo "usage: $0 [--native BUILD_DIR]" >&2; exit 2 ;;
+esac
 
 step() { echo "== $*"; }
 
@@ -36,8 +46,15 @@ step "Packages: Emscripten, CMake"
 # parser (node-acorn) where Debian installs node modules only when told so.
 export NODE_PATH=/usr/share/nodejs
 
-step "Native build: the resource file and the instruments (tools/machine/setup.sh --game build)"
-"$root/tools/machine/setup.sh" --game build >/dev/null
+if [ -z "$native" ]; then
+    step "Native build: the resource file and the instruments (tools/machine/setup.sh --game build)"
+    native=$root/build
+    "$root/tools/machine/setup.sh" --game build >/dev/null
+else
+    step "Native build in $native: the resource file and the instruments"
+    mkdir -p "$out/game"
+    quietly "$out/game/native.log" cmake --build "$native" -j"$jobs" --target kelmdata patches
+fi
 
 mkdir -p "$out"
 cache=${KELM_WEB_CACHE:-/var/cache/kelm-web}
@@ -88,9 +105,18 @@ cp "$here/page/index.html" "$out/index.html"
 cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
 # The game finds its files as on Linux: media/kelmdata.dat in its working
 # folder, patches.dat beside the program; both are the page's root folder.
-quietly "$out/game/packager.log" python3 /usr/share/emscripten/tools/file_packager.py "$out/kelm.data" \
-    --js-output="$out/kelm-data.js" \
-    --preload "$root/build/media/kelmdata.dat@media/kelmdata.dat" "$root/build/patches.dat@patches.dat"
+# Packed from inside build-web/, so that the package names itself kelm.data and
+# not by the clone's path.
+(cd "$out" && quietly game/packager.log python3 /usr/share/emscripten/tools/file_packager.py kelm.data \
+    --js-output=kelm-data.js \
+    --preload "$native/media/kelmdata.dat@media/kelmdata.dat" "$native/patches.dat@patches.dat")
+# The packager stamps each package with a random identity (a browser's cache of
+# it, which this page does not use, goes by it): made from the package's bytes
+# instead, so that every build of a commit gives the same kelm-data.js.
+uuid=$(sha256sum "$out/kelm.data" | sed -E 's/^(.{8})(.{4})(.{4})(.{4})(.{12}).*/\1-\2-\3-\4-\5/')
+sed -i -E "s/(\"package_uuid\": \")[0-9a-f-]{36}\"/\1$uuid\"/" "$out/kelm-data.js"
+grep -q "\"package_uuid\": \"$uuid\"" "$out/kelm-data.js" ||
+    { echo "failed: the data package's identity was not replaced" >&2; exit 1; }
 for f in index.html kelm.js kelm.wasm kelm-data.js kelm.data; do
     printf '   %-13s %9d bytes\n' "$f" "$(stat -c %s "$out/$f")"
 done
