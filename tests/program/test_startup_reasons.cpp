@@ -75,8 +75,11 @@ std::string resource_reason(const std::string& path)
 // where neither copy can be made. False where the system will not have it.
 bool no_copies_allowed()
 {
+    // /tmp made read-only where it stands, its files still there to read: the
+    // build folder itself may be under it.
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("kelm-read-only", "/tmp", "tmpfs", MS_RDONLY, "size=64k") != 0)
+        mount("/tmp", "/tmp", nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+        mount(nullptr, "/tmp", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
         return false;
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),

@@ -77,6 +77,11 @@ def main():
     slips = read_slips(args.slips)
     chosen = [(i, s) for i, s in enumerate(slips, 1) if not args.only or i in args.only]
     build = os.path.join(ROOT, args.build) if not os.path.isabs(args.build) else args.build
+    # A build configured for the game alone (./play.sh, tools/machine/setup.sh
+    # --game) has no tests: every slip would seem to survive, or worse, be
+    # "caught" by stale test programs.
+    if not args.check and not os.path.exists(os.path.join(build, "kelm-tests[1]_include.cmake")):
+        sys.exit("%s is not configured with the tests: run tools/machine/setup.sh %s first" % (build, args.build))
     jobs = str(os.cpu_count() or 2)
     results = {"caught": [], "survived": [], "stale": [], "broken": []}
 

@@ -13,8 +13,8 @@
 # fresh clone.
 #   tools/machine/web/build.sh [--native BUILD_DIR]
 # The resource file and the instruments come from the native build in build/
-# (tools/machine/setup.sh --game), or from BUILD_DIR, a native build folder
-# configured already (the release passes its own).
+# (as it is configured, else by tools/machine/setup.sh --game), or from
+# BUILD_DIR, a native build folder configured already (the release passes its own).
 set -eu
 cd "$(dirname "$0")/../../.."
 root=$(pwd)
@@ -46,6 +46,9 @@ step "Packages: Emscripten, CMake"
 # parser (node-acorn) where Debian installs node modules only when told so.
 export NODE_PATH=/usr/share/nodejs
 
+# A build/ configured already (by ./check.sh or ./play.sh) is used as it is:
+# configuring it again for the game alone would take the tests out of it.
+[ -n "$native" ] || [ ! -f "$root/build/CMakeCache.txt" ] || native=$root/build
 if [ -z "$native" ]; then
     step "Native build: the resource file and the instruments (tools/machine/setup.sh --game build)"
     native=$root/build

@@ -5,8 +5,9 @@
 #   tools/machine/windows/build.sh [--native BUILD_DIR]
 #
 # The resource file, the patch set and the icon are made by the native build's
-# own tools: in build/, set up for the game alone (tools/machine/setup.sh
-# --game), or in BUILD_DIR, a native build folder configured already.
+# own tools: in build/ (as it is configured, else set up for the game alone by
+# tools/machine/setup.sh --game), or in BUILD_DIR, a native build folder
+# configured already.
 #
 # The library's source is Debian's own, checked (tools/machine/allegro-source.sh); our patches
 # (tools/machine/windows/patches/, each says why) go on top, and the static library is
@@ -84,6 +85,9 @@ quietly() {
 say "Packages: the cross compiler and zip (a few minutes when missing, else nothing)"
 quietly packages "$root/tools/machine/install-packages.sh" cmake make patch zip g++-mingw-w64-x86-64 mingw-w64-tools
 
+# A build/ configured already (by ./check.sh or ./play.sh) is used as it is:
+# configuring it again for the game alone would take the tests out of it.
+[ -n "$native" ] || [ ! -f "$root/build/CMakeCache.txt" ] || native=$root/build
 if [ -z "$native" ]; then
     say "The native build in build/: the resource file, the music's instruments and the icon (1 to 2 min the first time)"
     native=$root/build
