@@ -88,15 +88,15 @@ async function load(withPlay) {
     await page.evaluateOnNewDocument(instrument, dialog.width, dialog.height,
       Buffer.from(colours(dialog)).toString('base64'));
     await page.goto(url, { waitUntil: 'load' });
-    const dialogAt = await web.pollUntil('dialog', () => page.evaluate(() => window.kelmDialogAt));
+    const dialogAt = await web.pollUntil('dialog', () => web.inPage(page, () => window.kelmDialogAt));
     if (!withPlay)
       return { dialogAt };
     await web.pressKey(page, '4');
     await new Promise((resolve) => setTimeout(resolve, 1000));   // the music's instruments loaded
-    await page.evaluate(() => { window.kelmFrameWork = []; });
+    await web.inPage(page, () => { window.kelmFrameWork = []; });
     await new Promise((resolve) => setTimeout(resolve, playSeconds * 1000));
-    const work = await page.evaluate(() => window.kelmFrameWork);
-    const startMs = await page.evaluate(() => window.kelmFirstFrameAt - window.kelmAnswerAt);
+    const work = await web.inPage(page, () => window.kelmFrameWork);
+    const startMs = await web.inPage(page, () => window.kelmFirstFrameAt - window.kelmAnswerAt);
     return { dialogAt, frames: work.length, frameMs: median(work), startMs };
   } finally {
     await browser.close();

@@ -127,10 +127,29 @@ function installProbe() {
   };
 }
 
+// Runs fn(...args) in the page and gives back its result, as page.evaluate
+// does, but not as a gesture of the player's: puppeteer's own evaluate counts
+// as one, which would let the page make sound before any key or click (and
+// whether it did would depend on when the test first looked). Only the test's
+// real keys and clicks are gestures.
+async function inPage(page, fn, ...args) {
+  if (!page.kelmSession)
+    page.kelmSession = await page.target().createCDPSession();
+  const { result, exceptionDetails } = await page.kelmSession.send('Runtime.evaluate', {
+    expression: `(${fn})(...${JSON.stringify(args)})`,
+    awaitPromise: true,
+    returnByValue: true,
+    userGesture: false,
+  });
+  if (exceptionDetails)
+    throw new Error(`in the page: ${exceptionDetails.exception ? exceptionDetails.exception.description : exceptionDetails.text}`);
+  return result.value;
+}
+
 // Pictures cross the protocol as base64 text: a list of numbers as JSON would
 // take the page's thread for long.
 async function sendPicture(page, name, picture, rgb) {
-  await page.evaluate((n, w, h, base64) => {
+  await inPage(page, (n, w, h, base64) => {
     const bytes = atob(base64);
     const rgba = new Uint8Array(w * h * 4);
     for (let i = 0, j = 0; i < bytes.length; i += 3, j += 4) {
@@ -144,12 +163,12 @@ async function sendPicture(page, name, picture, rgb) {
 }
 
 async function sendPoints(page, name, points) {
-  await page.evaluate((n, p) => { window.kelmProbe.points[n] = p; }, name, points);
+  await inPage(page, (n, p) => { window.kelmProbe.points[n] = p; }, name, points);
 }
 
 // The page-space point at the middle of back-buffer pixel (x, y).
 async function pagePoint(page, x, y) {
-  return page.evaluate((bx, by) => {
+  return inPage(page, (bx, by) => {
     const canvas = document.getElementById('screen');
     const box = canvas.getBoundingClientRect();
     return {
@@ -166,10 +185,10 @@ const HOLD_MS = 150;
 const HOLD_FRAMES = 4;
 
 async function hold(page) {
-  const start = await page.evaluate(() => window.kelmFrames);
+  const start = await inPage(page, () => window.kelmFrames);
   await new Promise((resolve) => setTimeout(resolve, HOLD_MS));
   // Unless the game ends meanwhile (the page's notice says so).
-  await pollUntil('frames while held', () => page.evaluate((n) => window.kelmFrames >= n ||
+  await pollUntil('frames while held', () => inPage(page, (n) => window.kelmFrames >= n ||
     document.getElementById('notice').textContent !== '', start + HOLD_FRAMES));
 }
 
@@ -200,5 +219,5 @@ async function openGame(browser, url) {
 }
 
 module.exports = {
-  PATIENCE_MS, installProbe, launch, pollUntil, sendPicture, sendPoints, pagePoint, pressKey, click, openGame,
+  PATIENCE_MS, installProbe, inPage, launch, pollUntil, sendPicture, sendPoints, pagePoint, pressKey, click, openGame,
 };

@@ -84,7 +84,7 @@ test('the game in the page', async (t) => {
   const bombsFrame = picture('bombs');
   const palette = dialog.palette;
 
-  const ask = (fn, ...args) => page.evaluate(fn, ...args);
+  const ask = (fn, ...args) => web.inPage(page, fn, ...args);
 
   // Throughout play a trivial script every 100 ms, each of which must be
   // answered, and the page's tasks: none may keep its thread for ANSWER_MS or
@@ -101,7 +101,7 @@ test('the game in the page', async (t) => {
     pinging = setInterval(() => {
       const start = Date.now();
       pings.sent++;
-      page.evaluate(() => 0).then(() => pings.answered.push(Date.now() - start), () => {});
+      web.inPage(page, () => 0).then(() => pings.answered.push(Date.now() - start), () => {});
     }, 100);
   }
   async function stopPinging() {
