@@ -36,6 +36,10 @@ std::vector<Source> sources()
             continue;
         std::ifstream in(entry.path());
         const fs::path relative = fs::relative(entry.path(), src);
+        // src/web/ is the library's own platform for a page, built into the
+        // library: it stands below the game and includes none of it (checked below).
+        if (*relative.begin() == "web")
+            continue;
         out.push_back({relative.begin()->string(), relative.generic_string(),
                        std::string(std::istreambuf_iterator<char>(in), {})});
     }
@@ -102,4 +106,23 @@ TEST(SourceLayout, TheRulesTouchOnlyTheWorld)
         EXPECT_FALSE(std::regex_search(s.text, m, outside)) << "reaches outside the World: " << m.str();
     }
     EXPECT_GT(rule_files, 10);
+}
+
+// The web platform is part of the library the game runs on: it never reaches up into the game.
+TEST(SourceLayout, TheWebPlatformIncludesNothingOfTheGame)
+{
+    const fs::path web = fs::path(KELM_SOURCE_DIR) / "src" / "web";
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(web)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".c" && ext != ".h"))
+            continue;
+        files++;
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path());
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        for (const std::string& to : included_folders(text))
+            EXPECT_EQ(rank(to), -1) << "includes the game's " << to;
+    }
+    EXPECT_GT(files, 5);
 }

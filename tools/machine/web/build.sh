@@ -7,7 +7,7 @@
 #
 # The library is Allegro's own portable core from Debian's source package,
 # checked (tools/machine/allegro-source.sh), with our web platform
-# (tools/machine/web/platform/) in place of its system drivers. It is built once
+# (src/web/platform/) in place of its system drivers. It is built once
 # per version, platform-file set and compiler, kept under build-web/ or, when
 # it exists, in $KELM_WEB_CACHE (default /var/cache/kelm-web), which outlives a
 # fresh clone.
@@ -63,7 +63,7 @@ mkdir -p "$out"
 cache=${KELM_WEB_CACHE:-/var/cache/kelm-web}
 [ -d "$cache" ] || cache=$out/cache
 compiler=$(emcc --version | sed -n 1p)
-platform_set=$( (cd "$here/platform" && find . -type f | LC_ALL=C sort | xargs cat; echo "$compiler") |
+platform_set=$( (cd "$root/src/web/platform" && find . -type f | LC_ALL=C sort | xargs cat; echo "$compiler") |
     sha256sum | cut -c1-12)
 allegro=$cache/allegro-$allegro_version-web-$platform_set
 
@@ -83,7 +83,7 @@ else
     fi
     step "Allegro for the web: building its core and our platform (a few minutes the first time)"
     start=$(date +%s)
-    quietly "$work/configure.log" emcmake cmake -S "$here/platform" -B "$work/build" \
+    quietly "$work/configure.log" emcmake cmake -S "$root/src/web/platform" -B "$work/build" \
         -DCMAKE_BUILD_TYPE=Release -DALLEGRO_SOURCE="$src" -DCMAKE_INSTALL_PREFIX="$allegro.part"
     # The library's own warnings are many and not ours: silenced in its build.
     quietly "$work/build.log" nice -n 5 cmake --build "$work/build" -j"$jobs"
@@ -104,7 +104,7 @@ echo "   built in $(($(date +%s) - start)) s"
 
 # --- The page --------------------------------------------------------------------
 step "The page: index.html, the game and its data package in build-web/"
-cp "$here/page/index.html" "$out/index.html"
+cp "$root/src/web/page/index.html" "$out/index.html"
 cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
 # The game finds its files as on Linux: media/kelmdata.dat in its working
 # folder, patches.dat beside the program; both are the page's root folder.
