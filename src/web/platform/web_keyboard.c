@@ -15,9 +15,14 @@
  *
  * The driver is polled: a program waiting in a loop for a key to change polls
  * the keyboard, and a poll after the program has held the thread for a while
- * gives the browser its turn to deliver that key. */
+ * gives the browser its turn to deliver that key. A press is held until at
+ * least one poll has come after it, however short it was: a key of the page's
+ * own on-screen controls, or a tap turned into a key, goes down and up in the
+ * same turn of the browser, and a game that reads its keys as levels, once a
+ * tick after polling, would never see it. */
 #include <emscripten.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "web_platform.h"
 
@@ -45,6 +50,11 @@ static const struct {
    {"ContextMenu", KEY_MENU}, {"ScrollLock", KEY_SCRLOCK}, {"NumLock", KEY_NUMLOCK},
    {"CapsLock", KEY_CAPSLOCK},
 };
+
+/* Keys pressed with no poll since, and those of them already let go: their
+ * release waits for the poll after the one that first sees them. */
+static char unread[KEY_MAX];
+static char release_owed[KEY_MAX];
 
 EM_JS(void, web_keyboard_name, (const char *code, int scancode), {
    if (!Module["webKeyboard"])
@@ -114,15 +124,26 @@ EMSCRIPTEN_KEEPALIVE void web_keyboard_event(int scancode, int character, int sh
    if (shifts & 32) flags |= KB_NUMLOCK_FLAG;
    if (shifts & 64) flags |= KB_SCROLOCK_FLAG;
    _key_shifts = flags;
-   if (character < 0)
-      _handle_key_release(scancode);
-   else
+   if (scancode <= 0 || scancode >= KEY_MAX)
+      return;
+   if (character < 0) {
+      if (unread[scancode])
+         release_owed[scancode] = 1;
+      else
+         _handle_key_release(scancode);
+   }
+   else {
+      release_owed[scancode] = 0;
+      unread[scancode] = 1;
       _handle_key_press(character, scancode);
+   }
 }
 
 EMSCRIPTEN_KEEPALIVE void web_keyboard_lost(void)
 {
    int i;
+   memset(unread, 0, sizeof(unread));
+   memset(release_owed, 0, sizeof(release_owed));
    for (i = 1; i < KEY_MAX; i++)
       if (key[i])
          _handle_key_release(i);
@@ -133,6 +154,8 @@ static int web_keyboard_init(void)
 {
    int i, c;
    char code[16];
+   memset(unread, 0, sizeof(unread));
+   memset(release_owed, 0, sizeof(release_owed));
    for (i = 0; i < (int)(sizeof(named_keys) / sizeof(named_keys[0])); i++)
       web_keyboard_name(named_keys[i].code, named_keys[i].scancode);
    for (c = 0; c < 26; c++) {
@@ -156,7 +179,15 @@ static void web_keyboard_exit(void)
 
 static void web_keyboard_poll(void)
 {
+   int i;
    _web_turn_if_held();
+   for (i = 1; i < KEY_MAX; i++) {
+      if (release_owed[i] && !unread[i]) {
+         release_owed[i] = 0;
+         _handle_key_release(i);
+      }
+      unread[i] = 0;
+   }
 }
 
 KEYBOARD_DRIVER keyboard_web = {

@@ -104,7 +104,7 @@ echo "   built in $(($(date +%s) - start)) s"
 
 # --- The page --------------------------------------------------------------------
 step "The page: index.html, the game and its data package in build-web/"
-cp "$root/src/web/page/index.html" "$out/index.html"
+cp "$root/src/web/page/index.html" "$root/src/web/page/loader.js" "$out/"
 cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
 # The game finds its files as on Linux: media/kelmdata.dat in its working
 # folder, patches.dat beside the program; both are the page's root folder.
@@ -120,7 +120,25 @@ uuid=$(sha256sum "$out/kelm.data" | sed -E 's/^(.{8})(.{4})(.{4})(.{4})(.{12}).*
 sed -i -E "s/(\"package_uuid\": \")[0-9a-f-]{36}\"/\1$uuid\"/" "$out/kelm-data.js"
 grep -q "\"package_uuid\": \"$uuid\"" "$out/kelm-data.js" ||
     { echo "failed: the data package's identity was not replaced" >&2; exit 1; }
-for f in index.html kelm.js kelm.wasm kelm-data.js kelm.data; do
-    printf '   %-13s %9d bytes\n' "$f" "$(stat -c %s "$out/$f")"
-done
+# The files the page needs, one a line, relative to build-web/.
+printf '%s\n' index.html loader.js kelm.js kelm.wasm kelm-data.js kelm.data > "$out/files.txt"
+
+# --- The offline copy and the app's manifest ---------------------------------------
+# The icons from the game's own (the native build's kelm.ico), the manifest, and
+# the service worker, which keeps exactly the files of files.txt under a cache
+# named by a hash of their contents: a new build is a new cache, taken whole.
+step "The offline copy: sw.js, manifest.webmanifest and the icons"
+[ -f "$native/kelm.ico" ] || quietly "$out/game/icon.log" cmake --build "$native" --target windows-icon
+python3 "$here/icons.py" "$native/kelm.ico" "$out" 192 512
+cp "$root/src/web/page/manifest.webmanifest" "$out/"
+printf '%s\n' manifest.webmanifest icon-192.png icon-512.png >> "$out/files.txt"
+files_hash=$(cd "$out" && xargs sha256sum < files.txt | sha256sum | cut -c1-16)
+echo sw.js >> "$out/files.txt"
+files_list=$(sed 's/.*/"&"/' "$out/files.txt" | paste -sd, | sed 's/,/, /g')
+sed -e "s/@KELM_FILES_HASH@/$files_hash/" -e "s/@KELM_FILES@/$files_list/" "$root/src/web/page/sw.js" > "$out/sw.js"
+grep -q "kelm-$files_hash" "$out/sw.js" || { echo "failed: sw.js has no cache name" >&2; exit 1; }
+
+while read -r f; do
+    printf '   %-20s %9d bytes\n' "$f" "$(stat -c %s "$out/$f")"
+done < "$out/files.txt"
 echo "Play it: python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web, then open http://127.0.0.1:8000/"
