@@ -3,8 +3,8 @@
 # npm packages, a scratch folder that goes at exit with every process started
 # for it, and web servers on 127.0.0.1.
 
-echo "== Packages: Chromium, Node.js and npm"
-"$root/tools/machine/install-packages.sh" chromium nodejs
+echo "== Packages: Chromium, Firefox, Node.js and npm"
+"$root/tools/machine/install-packages.sh" chromium firefox-esr nodejs
 command -v npm >/dev/null || "$root/tools/machine/install-packages.sh" npm
 echo "== The test's packages (npm ci: puppeteer-core, as its package-lock.json pins it)"
 (cd "$here/test" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)

@@ -38,7 +38,7 @@ mkdir -p "$work/refs"
 # The page as built, and the same page without its data package (no
 # resource file), each from a server of its own.
 mkdir -p "$work/nodata"
-cp build-web/index.html build-web/kelm.js build-web/kelm.wasm "$work/nodata/"
+cp build-web/index.html build-web/loader.js build-web/kelm.js build-web/kelm.wasm "$work/nodata/"
 echo "== Serving build-web/ on 127.0.0.1"
 serve "$root/build-web"
 url=$served_url
@@ -47,4 +47,4 @@ nodata_url=$served_url
 
 echo "== Playing it in headless Chromium"
 (cd "$here/test" && node test.js --url "$url" --nodata-url "$nodata_url" --refs "$work/refs" \
-    --layout "$root/src/layout/layout.h")
+    --layout "$root/src/layout/layout.h" --dialog "$root/src/present/dialog.h" --folder "$root/build-web")

@@ -25,6 +25,17 @@ function launch() {
   });
 }
 
+// Debian's Firefox, over WebDriver BiDi (no driver to download).
+async function launchFirefox() {
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    headless: true,
+  });
+  browser.kelmFirefox = true;
+  return browser;
+}
+
 async function pollUntil(what, condition, patience = PATIENCE_MS) {
   const end = Date.now() + patience;
   for (;;) {
@@ -44,10 +55,14 @@ async function pollUntil(what, condition, patience = PATIENCE_MS) {
 function installProbe() {
   // The page's tasks of 50 ms and more, [start, length], for a failure to show.
   window.kelmLongTasks = [];
-  new PerformanceObserver((list) => {
-    for (const task of list.getEntries())
-      window.kelmLongTasks.push([Math.round(task.startTime), Math.round(task.duration)]);
-  }).observe({ type: 'longtask', buffered: true });
+  try {
+    new PerformanceObserver((list) => {
+      for (const task of list.getEntries())
+        window.kelmLongTasks.push([Math.round(task.startTime), Math.round(task.duration)]);
+    }).observe({ type: 'longtask', buffered: true });
+  } catch (e) {
+    // Firefox keeps no long tasks.
+  }
   // Every key event the page gets, [type, code, whether the page kept the
   // browser from acting on it], as seen after the page's own listeners.
   window.kelmKeys = [];
@@ -133,6 +148,9 @@ function installProbe() {
 // whether it did would depend on when the test first looked). Only the test's
 // real keys and clicks are gestures.
 async function inPage(page, fn, ...args) {
+  // Firefox speaks no DevTools protocol: its evaluate is no gesture anyway.
+  if (page.browser().kelmFirefox)
+    return page.evaluate(fn, ...args);
   if (!page.kelmSession)
     page.kelmSession = await page.target().createCDPSession();
   const { result, exceptionDetails } = await page.kelmSession.send('Runtime.evaluate', {
@@ -206,11 +224,21 @@ async function click(page, x, y, button = 'left') {
   await page.mouse.up({ button });
 }
 
-async function openGame(browser, url) {
+// A finger through the DevTools protocol's touch events: start, move and end
+// at page point (x, y).
+async function touch(page, type, x, y) {
+  if (!page.kelmSession)
+    page.kelmSession = await page.target().createCDPSession();
+  await page.kelmSession.send('Input.dispatchTouchEvent', {
+    type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
+  });
+}
+
+// Room for the picture at twice its size by default: the page then shows it
+// at four times (its largest whole step), and the mouse's positions are scaled back.
+async function openGame(browser, url, viewport = { width: 1400, height: 1150 }) {
   const page = await browser.newPage();
-  // Room for the picture at twice its size: the page then shows it so, and
-  // the mouse's positions are scaled back.
-  await page.setViewport({ width: 1400, height: 1150 });
+  await page.setViewport(viewport);
   await page.evaluateOnNewDocument(installProbe);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -219,5 +247,5 @@ async function openGame(browser, url) {
 }
 
 module.exports = {
-  PATIENCE_MS, installProbe, inPage, launch, pollUntil, sendPicture, sendPoints, pagePoint, pressKey, click, openGame,
+  PATIENCE_MS, installProbe, inPage, launch, launchFirefox, touch, hold, pollUntil, sendPicture, sendPoints, pagePoint, pressKey, click, openGame,
 };

@@ -15,6 +15,7 @@ const test = require('node:test');
 
 const { readPcx, colours } = require('./pcx');
 const web = require('./page');
+const more = require('./more');
 
 function argument(name) {
   const at = process.argv.indexOf(name);
@@ -37,7 +38,7 @@ function layout(name) {
 }
 
 const STARTUP_FAILED = 'initialization failed. sorry. bye.';
-const ENDED = 'The game has ended. Reload the page to play again.';
+const ENDED = 'The game has ended.';
 const FIRST_ARROWS = 8192;          // the arrows of the easiest answer, as the HUD shows them
 const LOWEST_ARROWS = 8172;         // the fewest a few clicks can leave (kelm-sim drew each count down to this)
 const ANSWER_MS = 100;              // the longest the page may take to answer a script in play
@@ -60,15 +61,12 @@ function pointsWhere(a, b, keep = () => true) {
   return points;
 }
 
-test('the page without its resource file shows the start-up message', async () => {
+test('the page without its data says which file is missing', async () => {
   const browser = await web.launch();
   try {
-    const { page, errors } = await web.openGame(browser, nodataUrl);
+    const { page } = await web.openGame(browser, nodataUrl);
     const notice = () => page.$eval('#notice', (e) => e.textContent);
-    await web.pollUntil('start-up message', async () => (await notice()).startsWith(STARTUP_FAILED));
-    // Then main returns, and the page says how to try again.
-    await web.pollUntil('notice of the end', async () => (await notice()).includes('Reload the page'));
-    assert.deepEqual(errors, []);
+    await web.pollUntil('the missing file named', async () => /kelm[-.]data/.test(await notice()));
   } finally {
     await browser.close();
   }
@@ -278,6 +276,9 @@ test('the game in the page', async (t) => {
       await web.pressKey(page, 'Escape');
       await web.pollUntil('notice of the end',
         () => page.$eval('#notice', (e) => e.textContent).then((text) => text === ENDED));
+      // With a way to play again, and no word of the question any more.
+      assert.equal(await page.$eval('#actions', (e) => e.textContent), 'Play again');
+      assert.equal(await page.$eval('#helpAnswer', (e) => e.offsetParent === null), true);
       assert.deepEqual(errors, []);
     });
 
@@ -294,3 +295,6 @@ test('the game in the page', async (t) => {
     await browser.close();
   }
 });
+
+more({ gameUrl, folder: argument('--folder'), layout, layoutText, dialogHeader: argument('--dialog'),
+       picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED });
