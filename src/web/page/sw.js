@@ -2,10 +2,13 @@
 // kept in one cache named by a hash of their contents. build.sh writes both
 // into this file. A new version is fetched whole into a cache of its own while
 // the old one keeps serving; it takes over only when no page of the old one is
-// open, and the old cache then goes: a page never gets files of two versions.
+// open (or one whose game has ended is about to load again), and the old cache
+// then goes: a page never gets files of two versions.
 'use strict';
 
-const CACHE = 'kelm-@KELM_FILES_HASH@';
+// The folder's address is in the name: two copies of the game on one site
+// keep copies of their own.
+const CACHE = `kelm-@KELM_FILES_HASH@ ${self.registration.scope}`;
 const FILES = [@KELM_FILES@];
 
 self.addEventListener('install', (event) => {
@@ -14,9 +17,17 @@ self.addEventListener('install', (event) => {
     cache.addAll(FILES.map((name) => new Request(name, { cache: 'reload' })))));
 });
 
+// A page whose game has ended asks the new version to take over before it
+// loads again: nothing of the old version is in use any more.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take over')
+    self.skipWaiting();
+});
+
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys().then((names) => Promise.all(
-    names.filter((name) => name.startsWith('kelm-') && name !== CACHE).map((name) => caches.delete(name)))));
+    names.filter((name) => name.startsWith('kelm-') && name.endsWith(` ${self.registration.scope}`) && name !== CACHE)
+      .map((name) => caches.delete(name)))));
 });
 
 self.addEventListener('fetch', (event) => {

@@ -112,11 +112,11 @@ module.exports = function more(c) {
         await web.pollUntil('defender at column 130', async () => (await defenderColumn(page)) === 130);
       });
 
-      await t.test('fires once at a press and release in one turn of the browser', async () => {
+      await t.test("fires once at a pen's press and release in one turn of the browser", async () => {
         const at = await point(130, layout('AIM_TOP') + 30);
         await ask(page, (x, y) => {
           const canvas = document.getElementById('screen');
-          const init = { clientX: x, clientY: y, pointerId: 7, pointerType: 'touch', isPrimary: true, bubbles: true, cancelable: true };
+          const init = { clientX: x, clientY: y, pointerId: 7, pointerType: 'pen', isPrimary: true, bubbles: true, cancelable: true };
           canvas.dispatchEvent(new PointerEvent('pointerdown', { ...init, buttons: 1, button: 0 }));
           canvas.dispatchEvent(new PointerEvent('pointerup', { ...init, buttons: 0, button: 0 }));
         }, at.x, at.y);
@@ -152,6 +152,34 @@ module.exports = function more(c) {
         await tap(page, button.x, button.y);
         await web.pollUntil('the bombs selected', () =>
           ask(page, (p) => window.kelmProbe.differingAt('bombs', p) === 0, weaponPoints));
+        // And back, at a press and release in one turn: the key is held for a
+        // read. (Once the switch's own pause of 10 ticks is over.)
+        const switched = await ask(page, () => Module.webTimerHanded());
+        await web.pollUntil("the switch's pause over", () => ask(page, (t) => Module.webTimerHanded() > t + 250, switched));
+        await ask(page, () => {
+          const b = document.getElementById('weaponButton');
+          const init = { pointerId: 9, pointerType: 'touch', isPrimary: true, bubbles: true, cancelable: true };
+          b.dispatchEvent(new PointerEvent('pointerdown', { ...init, buttons: 1 }));
+          b.dispatchEvent(new PointerEvent('pointerup', { ...init, buttons: 0 }));
+        });
+        await web.pollUntil('the arrows selected', () =>
+          ask(page, (p, n) => window.kelmProbe.differingAt(n, p) === 0, weaponPoints, `arrows-${c.FIRST_ARROWS}`));
+      });
+
+      await t.test('saves a screenshot with its button', async () => {
+        const downloads = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kelm-downloads-'));
+        try {
+          const session = await browser.target().createCDPSession();
+          await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+          const button = await centreOf(page, '#shotButton');
+          await tap(page, button.x, button.y);
+          const file = path.join(downloads, 'screenshot.pcx');
+          await web.pollUntil('downloaded screenshot', () =>
+            fs.existsSync(file) && !fs.readdirSync(downloads).some((f) => f.endsWith('.crdownload')));
+          assert.equal(fs.readFileSync(file)[0], 10, 'a PCX file');
+        } finally {
+          fs.rmSync(downloads, { recursive: true, force: true });
+        }
       });
 
       await t.test('goes full screen with its button', async () => {
@@ -277,6 +305,10 @@ module.exports = function more(c) {
             Math.min((viewport.width - strip) * viewport.deviceScaleFactor / 320, viewport.height * viewport.deviceScaleFactor / 240),
             Math.min(viewport.width * viewport.deviceScaleFactor / 320, (viewport.height - strip) * viewport.deviceScaleFactor / 240));
           assert.ok(scale >= largest * 7 / 8 - 0.01, `${name}: scale ${scale} of ${largest}`);
+          // Every pixel alike where a whole step comes that close (at these
+          // scales the layout holds every whole step exactly).
+          if ([1, 1.25, 2].includes(viewport.deviceScaleFactor) && Math.floor(largest) >= largest * 7 / 8)
+            assert.equal(Math.min(...widths), Math.max(...widths), `${name}: a whole step fits, yet pixels are uneven`);
           console.log(`# ${name}: ${fit.width}x${fit.height} screen pixels, game pixels ${Math.min(...widths)}` +
             `-${Math.max(...widths)} wide (largest fit ${largest.toFixed(2)})`);
         }
@@ -287,36 +319,82 @@ module.exports = function more(c) {
     }
   });
 
-  test('a second visit starts without the network', async () => {
-    const server = await serve.start(c.folder);
+  test('a second visit starts without the network; an update replaces the copy whole', async (t) => {
+    // A copy of the page's folder, so that a new version can be put in its place.
+    const folder = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kelm-site-'));
+    const files = fs.readFileSync(path.join(c.folder, 'files.txt'), 'utf8').trim().split('\n');
+    for (const f of [...files, 'files.txt'])
+      fs.copyFileSync(path.join(c.folder, f), path.join(folder, f));
+    const server = await serve.start(folder);
     const browser = await web.launch();
+    const url = `${server.url}ok/`;
+    const cachesNow = (page) => ask(page, async () => {
+      const result = {};
+      for (const name of await caches.keys())
+        result[name] = (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname.split('/').pop()).sort();
+      return result;
+    });
     try {
-      const url = `${server.url}ok/`;
       const { page } = await web.openGame(browser, url);
-      await sendPictures(page);
-      await dialogShown(page);
-      const files = fs.readFileSync(path.join(c.folder, 'files.txt'), 'utf8').trim().split('\n');
-      // The kept files, once the offline copy is in: exactly the page's.
-      const kept = await web.pollUntil('the offline copy', () => ask(page, async () => {
-        const names = await caches.keys();
-        if (names.length !== 1 || !navigator.serviceWorker.controller && !(await navigator.serviceWorker.getRegistration()))
-          return null;
-        const requests = await (await caches.open(names[0])).keys();
-        return { name: names[0], files: requests.map((r) => new URL(r.url).pathname.split('/').pop()) };
-      }));
-      assert.match(kept.name, /^kelm-[0-9a-f]{16}$/);
-      assert.deepEqual([...kept.files].sort(), [...files].sort());
-      await web.pollUntil('an active worker', () => ask(page, async () =>
-        !!(await navigator.serviceWorker.ready).active));
-      const session = await page.target().createCDPSession();
-      await session.send('Network.enable');
-      await session.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-      await page.reload({ waitUntil: 'load' });
-      await sendPictures(page);
-      await dialogShown(page);
+      let first;
+      await t.test('keeps exactly the files of files.txt, under a name of their contents', async () => {
+        await sendPictures(page);
+        await dialogShown(page);
+        const kept = await web.pollUntil('the offline copy', async () => {
+          const now = await cachesNow(page);
+          const names = Object.keys(now);
+          return names.length === 1 && now[names[0]].length === files.length && now;
+        });
+        first = Object.keys(kept)[0];
+        assert.equal(first, `kelm-${first.slice(5, 21)} ${url}`);
+        assert.match(first.slice(5, 21), /^[0-9a-f]{16}$/);
+        assert.deepEqual(kept[first], [...files].sort());
+        await web.pollUntil('an active worker', () => ask(page, async () => !!(await navigator.serviceWorker.ready).active));
+      });
+
+      await t.test('starts offline on the second visit', async () => {
+        const session = await page.target().createCDPSession();
+        await session.send('Network.enable');
+        await session.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+        await page.reload({ waitUntil: 'load' });
+        await sendPictures(page);
+        await dialogShown(page);
+        await session.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      });
+
+      await t.test('takes a new version whole, once no page of the old one is open', async () => {
+        // The next build: another page and another cache name.
+        const MARK = '<!-- the next build -->';
+        fs.appendFileSync(path.join(folder, 'index.html'), MARK);
+        const firstHash = first.slice(5, 21), secondHash = firstHash.split('').reverse().join('');
+        const second = first.replace(firstHash, secondHash);
+        const sw = path.join(folder, 'sw.js');
+        fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(firstHash, secondHash));
+        const marked = (p) => ask(p, (m) => new XMLSerializer().serializeToString(document).includes(m.slice(5, -4)), MARK);
+        // The open page's reload still gets the old version, whole, while
+        // the new one is fetched beside it.
+        await page.reload({ waitUntil: 'load' });
+        assert.equal(await marked(page), false);
+        await web.pollUntil('the new copy fetched', async () => {
+          const now = await cachesNow(page);
+          return now[second] && now[second].length === files.length && now[first].length === files.length;
+        });
+        // With no page of the old version open, the new one takes over and
+        // the old copy goes (seen from a page of the site outside the game's folder).
+        await page.close();
+        const again = await browser.newPage();
+        await again.goto(`${server.url}elsewhere`);
+        await web.pollUntil('the old copy gone', async () => {
+          const now = await cachesNow(again);
+          return Object.keys(now).length === 1 && now[second] && now[second].length === files.length;
+        });
+        await again.goto(url, { waitUntil: 'load' });
+        assert.equal(await marked(again), true);
+      });
     } finally {
       await browser.close();
       server.server.close();
+      fs.rmSync(folder, { recursive: true, force: true });
     }
   });
 

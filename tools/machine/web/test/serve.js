@@ -30,7 +30,8 @@ function start(folder) {
     const file = path.join(folder, path.normalize(name));
     const [kind, target] = mode.includes('-') ? [mode.slice(0, mode.indexOf('-')), mode.slice(mode.indexOf('-') + 1)]
       : [mode, null];
-    if (!file.startsWith(folder) || !fs.existsSync(file) || (kind === 'missing' && name === target)) {
+    const known = ['ok', 'kelm', 'missing', 'cut', 'damaged'].includes(kind);
+    if (!known || !file.startsWith(folder) || !fs.existsSync(file) || (kind === 'missing' && name === target)) {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('Not Found');
       return;
