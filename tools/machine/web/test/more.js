@@ -366,6 +366,7 @@ module.exports = function more(c) {
         // The next build: another page and another cache name.
         const MARK = '<!-- the next build -->';
         fs.appendFileSync(path.join(folder, 'index.html'), MARK);
+        fs.appendFileSync(path.join(folder, 'loader.js'), '\n// the next build\n');
         const firstHash = first.slice(5, 21), secondHash = firstHash.split('').reverse().join('');
         const second = first.replace(firstHash, secondHash);
         const sw = path.join(folder, 'sw.js');
@@ -379,6 +380,10 @@ module.exports = function more(c) {
           const now = await cachesNow(page);
           return now[second] && now[second].length === files.length && now[first].length === files.length;
         });
+        // It waits: the open page's later files are still the old version's.
+        await web.pollUntil('the new version waiting', () =>
+          ask(page, async () => !!(await navigator.serviceWorker.getRegistration()).waiting));
+        assert.equal(await ask(page, async () => (await (await fetch('loader.js')).text()).includes('the next build')), false);
         // With no page of the old version open, the new one takes over and
         // the old copy goes (seen from a page of the site outside the game's folder).
         await page.close();

@@ -7,7 +7,9 @@ const puppeteer = require('puppeteer-core');
 
 // Every wait is a deadline on a polled condition, long enough for a loaded
 // two-core machine; a passing run never waits it out.
-const PATIENCE_MS = 60000;
+// (KELM_WEB_PATIENCE_MS shortens it when trying slips, where a test fails by
+// waiting it out.)
+const PATIENCE_MS = Number(process.env.KELM_WEB_PATIENCE_MS) || 60000;
 const POLL_MS = 50;
 
 // Headless, and no connection to anything but the page's own server.
