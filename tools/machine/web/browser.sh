@@ -21,6 +21,9 @@ trap cleanup EXIT INT TERM
 # served_url.
 serve() {
     log=$work/server-$(basename "$1").log
+    # Made here, not by the server's redirection: on a loaded machine the
+    # first look can come before the server's shell has opened it.
+    : > "$log"
     python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$1" >"$log" 2>&1 &
     pids="$pids $!"
     port=""

@@ -112,6 +112,13 @@ module.exports = function more(c) {
         await web.pollUntil('defender at column 130', async () => (await defenderColumn(page)) === 130);
       });
 
+      await t.test('a mouse on the touch screen walks as before', async () => {
+        await web.click(page, 150, 100);
+        await web.pollUntil('defender at column 150', async () => (await defenderColumn(page)) === 150);
+        await web.click(page, 130, 100);
+        await web.pollUntil('defender back at column 130', async () => (await defenderColumn(page)) === 130);
+      });
+
       await t.test("fires once at a pen's press and release in one turn of the browser", async () => {
         const at = await point(130, layout('AIM_TOP') + 30);
         await ask(page, (x, y) => {
@@ -127,7 +134,7 @@ module.exports = function more(c) {
         const at = await point(140, layout('AIM_TOP') + 40);
         const seen = new Map();   // arrow count -> the game's clock when first seen
         await web.touch(page, 'touchStart', at.x, at.y);
-        const last = c.FIRST_ARROWS - 9;
+        const last = c.FIRST_ARROWS - 13;
         try {
           await web.pollUntil(`the count down to ${last}`, async () => {
             const [n, clock] = await Promise.all([count(page), ask(page, () => Module.webTimerHanded())]);
@@ -142,7 +149,8 @@ module.exports = function more(c) {
         assert.ok(seen.has(first) && seen.has(last), `counts seen: ${[...seen.keys()]}`);
         const perShot = (seen.get(last) - seen.get(first)) / (first - last);
         console.log(`# a held finger: one arrow every ${perShot.toFixed(1)} ms`);
-        // The easiest answer reloads in 15 ticks: 250 ms (the test looks every 50 ms or so).
+        // The easiest answer reloads in 15 ticks: 250 ms (the test looks every
+        // 50 ms or so, which blurs each end of the 11 shots' span).
         assert.ok(Math.abs(perShot - 250) < 40, `one arrow every ${perShot} ms`);
       });
 
