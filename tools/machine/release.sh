@@ -73,9 +73,9 @@ tools/machine/web/build.sh --native "$native"
 stage=$root/build-release/web-stage/kelm-$version-web
 rm -rf "$stage"
 mkdir -p "$stage"
-# The page's five files only: build-web/ also holds the library's and the game's
-# build folders.
-cp build-web/index.html build-web/kelm.js build-web/kelm.wasm build-web/kelm-data.js build-web/kelm.data "$stage/"
+# The page's files only, as build-web/files.txt lists them: build-web/ also
+# holds the library's and the game's build folders.
+(cd build-web && xargs cp -t "$stage/" < files.txt)
 tools/machine/pack-zip.sh "$dist/kelm-$version-web.zip" "$stage"
 
 # --- Checksums -----------------------------------------------------------------
