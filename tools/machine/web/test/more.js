@@ -196,6 +196,11 @@ module.exports = function more(c) {
         await web.pollUntil('full screen', () => ask(page, () => document.fullscreenElement !== null));
         await tap(page, button.x, button.y);
         await web.pollUntil('full screen left', () => ask(page, () => document.fullscreenElement === null));
+        // And with F, a key the game does not read.
+        await web.pressKey(page, 'f');
+        await web.pollUntil('full screen by its key', () => ask(page, () => document.fullscreenElement !== null));
+        await web.pressKey(page, 'f');
+        await web.pollUntil('full screen left by its key', () => ask(page, () => document.fullscreenElement === null));
       });
 
       await t.test('quits with its button, then plays again', async () => {
@@ -317,7 +322,28 @@ module.exports = function more(c) {
           // scales the layout holds every whole step exactly).
           if ([1, 1.25, 2].includes(viewport.deviceScaleFactor) && Math.floor(largest) >= largest * 7 / 8)
             assert.equal(Math.min(...widths), Math.max(...widths), `${name}: a whole step fits, yet pixels are uneven`);
-          console.log(`# ${name}: ${fit.width}x${fit.height} screen pixels, game pixels ${Math.min(...widths)}` +
+          // The text and the thumb controls clear of the picture; the text
+          // behind "?" only where it has no room.
+          const around = await page.evaluate(() => {
+            const rect = (id) => {
+              const e = document.getElementById(id);
+              const r = e.getBoundingClientRect();
+              return e.offsetParent === null && getComputedStyle(e).position !== 'fixed' ? null
+                : { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+            };
+            return { picture: rect('screen'), side: rect('side'), pad: rect('pad'), help: rect('helpButton'),
+                     text: window.kelmLayout.text };
+          });
+          const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+          if (around.text === 'over') {
+            assert.ok(around.help && around.help.width >= 44 && around.help.height >= 44, `${name}: no "?" for the text`);
+            assert.equal(around.side, null, `${name}: the text over the picture unasked`);
+          } else {
+            assert.ok(around.side && !overlap(around.side, around.picture), `${name}: the text on the picture`);
+          }
+          if (touch)
+            assert.ok(around.pad && !overlap(around.pad, around.picture), `${name}: the controls on the picture`);
+          console.log(`# ${name}: text ${around.text}, ${fit.width}x${fit.height} screen pixels, game pixels ${Math.min(...widths)}` +
             `-${Math.max(...widths)} wide (largest fit ${largest.toFixed(2)})`);
         }
         await page.close();
