@@ -1,6 +1,7 @@
 // The page's offline copy: every file the page needs (build-web/files.txt),
-// kept in one cache named by a hash of their contents. build.sh writes both
-// into this file. A new version is fetched whole into a cache of its own while
+// kept in one cache named by a hash of their contents, each file checked
+// against its own hash first. build.sh writes the hashes and the list into
+// this file. A new version is fetched whole into a cache of its own while
 // the old one keeps serving; it takes over only when no page of the old one is
 // open (or one whose game has ended is about to load again), and the old cache
 // then goes: a page never gets files of two versions.
@@ -9,12 +10,37 @@
 // The folder's address is in the name: two copies of the game on one site
 // keep copies of their own.
 const CACHE = `kelm-@KELM_FILES_HASH@ ${self.registration.scope}`;
-const FILES = [@KELM_FILES@];
+// [name, its SHA-256 in hex (null for this file, which holds them)].
+const KEPT = [@KELM_FILES@];
+const FILES = KEPT.map(([name]) => name);
+
+async function sha256(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// One file of this version: from the browser's HTTP cache when that holds
+// exactly this version's bytes (the page has just loaded them: no second
+// download), else from the server; any other bytes fail the whole install,
+// and the version before stays.
+async function fetchExactly(name, hash) {
+  for (const mode of ['default', 'reload']) {
+    const response = await fetch(new Request(name, { cache: mode }));
+    if (!response.ok)
+      continue;
+    const bytes = await response.arrayBuffer();
+    if (hash === null || (await sha256(bytes)) === hash)
+      return new Response(bytes, { headers: response.headers });
+  }
+  throw new Error(`${name}: not this version's file`);
+}
 
 self.addEventListener('install', (event) => {
-  // The server's copies, not the browser's HTTP cache, which may hold a mix.
-  event.waitUntil(caches.open(CACHE).then((cache) =>
-    cache.addAll(FILES.map((name) => new Request(name, { cache: 'reload' })))));
+  event.waitUntil((async () => {
+    const responses = await Promise.all(KEPT.map(([name, hash]) => fetchExactly(name, hash)));
+    const cache = await caches.open(CACHE);
+    await Promise.all(responses.map((response, i) => cache.put(FILES[i], response)));
+  })());
 });
 
 // A page whose game has ended asks the new version to take over before it

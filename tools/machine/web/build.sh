@@ -133,8 +133,11 @@ python3 "$here/icons.py" "$native/kelm.ico" "$out" 192 512
 cp "$root/src/web/page/manifest.webmanifest" "$out/"
 printf '%s\n' manifest.webmanifest icon-192.png icon-512.png >> "$out/files.txt"
 files_hash=$(cd "$out" && xargs sha256sum < files.txt | sha256sum | cut -c1-16)
+# Each file with its SHA-256, which the worker checks before it keeps a copy
+# (sw.js itself, which holds them, with none).
+files_list=$(cd "$out" && xargs sha256sum < files.txt | awk '{printf "%s[\"%s\", \"%s\"]", (NR > 1 ? ", " : ""), $2, $1}')
+files_list="$files_list, [\"sw.js\", null]"
 echo sw.js >> "$out/files.txt"
-files_list=$(sed 's/.*/"&"/' "$out/files.txt" | paste -sd, | sed 's/,/, /g')
 sed -e "s/@KELM_FILES_HASH@/$files_hash/" -e "s/@KELM_FILES@/$files_list/" "$root/src/web/page/sw.js" > "$out/sw.js"
 grep -q "kelm-$files_hash" "$out/sw.js" || { echo "failed: sw.js has no cache name" >&2; exit 1; }
 

@@ -399,12 +399,32 @@ module.exports = function more(c) {
       await t.test('takes a new version whole, once no page of the old one is open', async () => {
         // The next build: another page and another cache name.
         const MARK = '<!-- the next build -->';
-        fs.appendFileSync(path.join(folder, 'index.html'), MARK);
-        fs.appendFileSync(path.join(folder, 'loader.js'), '\n// the next build\n');
+        const sw = path.join(folder, 'sw.js');
+        let worker = fs.readFileSync(sw, 'utf8');
+        const digest = (name) => require('crypto').createHash('sha256').update(fs.readFileSync(path.join(folder, name))).digest('hex');
+        for (const [name, added] of [['index.html', MARK], ['loader.js', '\n// the next build\n']]) {
+          const before = digest(name);
+          fs.appendFileSync(path.join(folder, name), added);
+          worker = worker.replace(before, digest(name));
+        }
         const firstHash = first.slice(5, 21), secondHash = firstHash.split('').reverse().join('');
         const second = first.replace(firstHash, secondHash);
-        const sw = path.join(folder, 'sw.js');
-        fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(firstHash, secondHash));
+        // First with one file that is not the one the worker names (a server
+        // mid-upload): nothing of it is kept, and the old version stays.
+        const icon = path.join(folder, 'icon-192.png');
+        const iconBytes = fs.readFileSync(icon);
+        fs.writeFileSync(icon, Buffer.concat([iconBytes, Buffer.from('not this version')]));
+        fs.writeFileSync(sw, worker.replace(firstHash, secondHash));
+        await ask(page, async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
+        await web.pollUntil('the install given up', () => ask(page, async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          return !registration.installing;
+        }));
+        assert.deepEqual(await ask(page, async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          return [!!registration.waiting, await caches.keys()];
+        }), [false, [first]]);
+        fs.writeFileSync(icon, iconBytes);
         const marked = (p) => ask(p, (m) => new XMLSerializer().serializeToString(document).includes(m.slice(5, -4)), MARK);
         // The open page's reload still gets the old version, whole, while
         // the new one is fetched beside it.
