@@ -338,6 +338,12 @@ module.exports = function more(c) {
           if (around.text === 'over') {
             assert.ok(around.help && around.help.width >= 44 && around.help.height >= 44, `${name}: no "?" for the text`);
             assert.equal(around.side, null, `${name}: the text over the picture unasked`);
+            // "?" shows it, and hides it again.
+            const shown = async () => page.$eval('#side', (e) => e.offsetParent !== null);
+            await page.click('#helpButton');
+            await web.pollUntil('the text shown', shown);
+            await page.click('#helpButton');
+            await web.pollUntil('the text hidden', async () => !(await shown()));
           } else {
             assert.ok(around.side && !overlap(around.side, around.picture), `${name}: the text on the picture`);
           }
