@@ -23,6 +23,7 @@
 #include "program/loop.h"
 #include "program/startup.h"
 #include "program/tick.h"
+#include "rules/schedule.h"
 #include "rules/difficulty.h"
 #include "rules/shots.h"
 #include "world/world.h"

@@ -2,12 +2,13 @@
 
 #include "present/frame.h"
 #include "datafile/check.h"
-#include "datafile/memory.h"
+#include "program/files.h"
 #include "program/devices.h"
+#include "program/failure_box.h"
 #include "program/instruments.h"
 #include "program/loop.h"
 #include "program/signals.h"
-#include "program/window_loss.h"
+#include "program/window.h"
 #include "rules/player.h"
 #include "rules/wall.h"
 #include "world/world.h"
@@ -130,15 +131,9 @@ static void report_startup_failure(int code)
 {
     const char* reason = startup_failure_reason(code);
     if (system_driver) {
-        // The message is a box the player closes: the reason is there already.
+        // The reason first: the box waits for the player to close it.
         fprintf(stderr, "%s\n", reason);
-#ifdef _WIN32
-        // Started from Explorer the program has no terminal for that line:
-        // the box carries the reason itself, under the message.
-        allegro_message("%s\n%s", STARTUP_FAILED_MESSAGE, reason);
-#else
-        allegro_message("%s", STARTUP_FAILED_MESSAGE);
-#endif
+        show_failure_box(STARTUP_FAILED_MESSAGE, reason);
     } else {
         // Without the library the message goes to the terminal, unended.
         allegro_message("%s", STARTUP_FAILED_MESSAGE);

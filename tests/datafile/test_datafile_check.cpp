@@ -21,7 +21,7 @@
 
 #include "datafile_fixtures.h"
 #include "datafile/check.h"
-#include "datafile/memory.h"
+#include "program/files.h"
 #include "program/startup.h"
 #include "support.h"
 

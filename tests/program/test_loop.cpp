@@ -13,6 +13,7 @@
 #include "present/frame.h"
 #include "program/devices.h"
 #include "program/tick.h"
+#include "rules/schedule.h"
 
 namespace {
 
