@@ -122,10 +122,10 @@ constexpr int DOOR_LEFT = 148;
 constexpr int DOOR_TOP = 111;
 constexpr int DOOR_RIGHT = 179;
 constexpr int DOOR_BOTTOM = 134;
-constexpr int TARGET_LEFT = 270;
-constexpr int TARGET_TOP = 122;
-constexpr int TARGET_RIGHT = 281;
-constexpr int TARGET_BOTTOM = 133;
+constexpr int TREASURY_LEFT = 270;
+constexpr int TREASURY_TOP = 122;
+constexpr int TREASURY_RIGHT = 281;
+constexpr int TREASURY_BOTTOM = 133;
 
 // Where the broken door's two pictures go: the doorway under the attackers going
 // in, the arch over them.

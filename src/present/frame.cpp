@@ -95,7 +95,7 @@ static void draw_backdrop()
     draw_defender();
     restore_scene(cloud_left, world.cloud_y, cloud->w, cloud->h);
     BITMAP* player = picture_of(OBJ_PLAYER);
-    restore_scene(to_pixel(world.player_x) - player->w / 2, defender_wall_y() - player->h, player->w, player->h);
+    restore_scene(to_pixel(world.player_x) - player->w / 2, defender_wall_y_truncated() - player->h, player->w, player->h);
 }
 
 static void draw_hud()

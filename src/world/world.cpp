@@ -39,7 +39,7 @@ void bind_resources()
     world.walker_sound = static_cast<SAMPLE*>(world.data[OBJ_WALKER_SOUND].dat);
 }
 
-int wall_y_at(int column)
+int wall_y_clamped(int column)
 {
     return world.wall_y[MID(0, column, FIELD_W - 1)];
 }

@@ -157,7 +157,7 @@ void bind_resources();
 
 // The wall-top row of a column; a column off the field reads its nearest edge,
 // so a position set by hand can never index outside the row.
-int wall_y_at(int column);
+int wall_y_clamped(int column);
 
 // Empties the three pools and their ring indices, as the game does when play starts.
 void empty_pools();

@@ -305,8 +305,8 @@ TEST_F(GameLoop, PlayGameStartsTheMusicAfterTheAnswerAndTheTimerAfterTheMusic)
     EXPECT_EQ(world.score_factor, 1) << "answer 4";
     EXPECT_EQ(world.enemies[5].state, ENEMY_FREE) << "the pools were emptied";
     ASSERT_GE(sound_log_count(), 2);
-    const SoundCue& volume = sound_log_entry(0);
-    const SoundCue& music = sound_log_entry(1);
+    const SoundLibraryCall& volume = sound_log_entry(0);
+    const SoundLibraryCall& music = sound_log_entry(1);
     EXPECT_EQ(volume.call, CALL_SET_VOLUME);
     EXPECT_EQ(volume.digi, 255);
     EXPECT_EQ(volume.midi, 196);

@@ -45,11 +45,11 @@ TEST(World, WallRowsNeverReadOutsideTheRow)
     };
     for (const Case& c : cases) {
         world.player_x = c.player_x;
-        EXPECT_EQ(defender_wall_y(), c.row) << c.player_x;
+        EXPECT_EQ(defender_wall_y_truncated(), c.row) << c.player_x;
     }
     struct Column {
         int column, row;
     } columns[] = {{-5, 0}, {0, 0}, {1, 1}, {318, 27}, {319, 28}, {320, 28}};
     for (const Column& c : columns)
-        EXPECT_EQ(wall_y_at(c.column), c.row) << c.column;
+        EXPECT_EQ(wall_y_clamped(c.column), c.row) << c.column;
 }

@@ -239,7 +239,7 @@ void dump(std::ostream& out)
     }
     out << ",\"cues\":[";
     for (int i = 0; i < sound_log_count(); i++) {
-        const SoundCue& c = sound_log_entry(i);
+        const SoundLibraryCall& c = sound_log_entry(i);
         out << (i ? "," : "");
         switch (c.call) {
         case CALL_PLAY_SAMPLE:
