@@ -239,7 +239,7 @@ int main(int argc, char** argv)
     finish_startup();
     apply_difficulty(4);
     start_game();
-    floor_scene = obj_bitmap(OBJ_SCENE);
+    floor_scene = picture_of(OBJ_SCENE);
 
     const int reps = 21;
     Pair tick = interleaved(

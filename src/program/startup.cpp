@@ -114,7 +114,7 @@ static int init_game()
 
     // The library's own pointer is never shown: the frame draws the pointer
     // into the back buffer, at the game's (halved) mouse position.
-    set_mouse_sprite(obj_bitmap(OBJ_POINTER));
+    set_mouse_sprite(picture_of(OBJ_POINTER));
     set_mouse_sprite_focus(POINTER_FOCUS, POINTER_FOCUS);
     position_mouse(WINDOW_W / 2, WINDOW_H / 2);
 

@@ -30,19 +30,6 @@ static int object_index(const void* dat)
     return -1;
 }
 
-// A cue's sample, through the handle start-up bound for it.
-static SAMPLE* sample_of(int obj)
-{
-    switch (obj) {
-    case OBJ_ARROW_SOUND: return world.arrow_sound;
-    case OBJ_BOMB_SOUND: return world.bomb_sound;
-    case OBJ_BLAST_SOUND: return world.blast_sound;
-    case OBJ_DEATH_SOUND: return world.death_sound;
-    case OBJ_WALKER_SOUND: return world.walker_sound;
-    default: return static_cast<SAMPLE*>(world.data[obj].dat);
-    }
-}
-
 void sound_play(int obj, int freq)
 {
     if (!world.sound_ok)
@@ -67,9 +54,9 @@ void sound_start_music()
 {
     if (!world.sound_ok)
         return;
-    const SoundLibraryCall& c = log_call({CALL_PLAY_MIDI, object_index(world.music), 0, 0, 0, 1, 0, 0});
+    const SoundLibraryCall& c = log_call({CALL_PLAY_MIDI, object_index(music_of(OBJ_MUSIC)), 0, 0, 0, 1, 0, 0});
     if (!sound_log_only)
-        play_midi(world.music, c.loop);
+        play_midi(music_of(OBJ_MUSIC), c.loop);
 }
 
 void sound_stop_music()

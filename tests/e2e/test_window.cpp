@@ -76,7 +76,7 @@ TEST(GameWindow, TheDialogThenPlayThroughKeysAndMouseThenEsc)
     ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(shown = game.capture()); }, PATIENCE));
     EXPECT_TRUE(shows_arrow_count(shown, 8192));
     // The pointer starts in the middle of the field, where start-up put it.
-    EXPECT_TRUE(shows_sprite(shown, obj_bitmap(OBJ_POINTER), FIELD_W / 2 - POINTER_FOCUS, FIELD_H / 2 - POINTER_FOCUS));
+    EXPECT_TRUE(shows_sprite(shown, picture_of(OBJ_POINTER), FIELD_W / 2 - POINTER_FOCUS, FIELD_H / 2 - POINTER_FOCUS));
 
     // Left held walks the defender: the aim frame, centred on it, moves left.
     int start = aim_frame_centre(shown);

@@ -462,7 +462,7 @@ const OrderCase order_cases[] = {
     {"the cloud draws its new row before the walker draws its side",
      [] {
          srand(4);
-         world.cloud_x = obj_bitmap(OBJ_CLOUD)->w + 320.0;
+         world.cloud_x = picture_of(OBJ_CLOUD)->w + 320.0;
          world.walker_hit = 1;
          world.walker_frame = 3;
          world.walker_timer = 0;

@@ -76,6 +76,7 @@ const Scalar scalars[] = {
     {"keyboard_polled", K_BOOL, &world.keyboard_polled},
     {"mouse_polled", K_BOOL, &world.mouse_polled},
     {"quit_requested", K_BOOL, &world.quit_requested},
+    {"screenshot_requested", K_BOOL, &world.screenshot_requested},
     {"game_over", K_BOOL, &world.game_over},
     {"enemy_next", K_INT, &world.enemy_next},
     {"shot_next", K_INT, &world.shot_next},
