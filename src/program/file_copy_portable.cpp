@@ -24,7 +24,9 @@ bool make_named_copy(const unsigned char* p, std::size_t size, NamedCopy& copy, 
     // anything already at the name. The library never closes the patch set it
     // reads, so the file outlives the game, which cannot remove it; the next
     // game removes it before it makes its own, unless a game still running
-    // holds it (Windows then refuses), and takes the next name.
+    // holds it (a system that keeps open files from being removed refuses),
+    // and takes the next name. Where neither TEMP nor TMP is set (a web page's
+    // file system in memory, say) the copy goes into the working folder.
     const char* folder = std::getenv("TEMP");
     if (!folder)
         folder = std::getenv("TMP");
