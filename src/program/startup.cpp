@@ -44,7 +44,7 @@ int load_resources()
         world.data = nullptr;
         return refuse_datafile("lacks a picture, map, font or sound the game needs, or holds one of the wrong kind");
     }
-    set_palette(static_cast<RGB*>(world.data[OBJ_PALETTE].dat));
+    set_palette(palette_of(OBJ_PALETTE));
     return 0;
 }
 

@@ -14,7 +14,7 @@ static void take_screenshot_if_asked()
         return;
     world.screenshot_requested = false;
     // A screenshot that cannot be written is let go: play goes on.
-    save_screenshot(SCREENSHOT_NAME, world.back_buffer, static_cast<RGB*>(world.data[OBJ_PALETTE].dat));
+    save_screenshot(SCREENSHOT_NAME, world.back_buffer, palette_of(OBJ_PALETTE));
     // Waiting for the release makes one press one file, however long it is held.
     input_wait_f12_release();
 }

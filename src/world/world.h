@@ -160,6 +160,7 @@ inline BITMAP* picture_of(int index) { return static_cast<BITMAP*>(object_data(i
 inline SAMPLE* sample_of(int index) { return static_cast<SAMPLE*>(object_data(index)); }
 inline FONT* font_of(int index) { return static_cast<FONT*>(object_data(index)); }
 inline MIDI* music_of(int index) { return static_cast<MIDI*>(object_data(index)); }
+inline RGB* palette_of(int index) { return static_cast<RGB*>(object_data(index)); }
 
 // Fixed point (16.16, rounded, saturating) then an arithmetic shift: the floor.
 int to_pixel(double v);
