@@ -54,6 +54,15 @@ for pattern in $expected; do
     # shellcheck disable=SC2086
     ls "$one"/dist/$pattern >/dev/null 2>&1 || { echo "FAIL: the release holds no $pattern" >&2; status=1; }
 done
+# The source tarball's and the package's modes are a player's, not the umask's
+# nor git's default (group-writable): folders and programs rwxr-xr-x, other
+# files rw-r--r--, links as they are.
+for listing in "tar -tvzf $two/dist/kelm-*.tar.gz" "dpkg-deb -c $two/dist/kelm_*_amd64.deb"; do
+    # shellcheck disable=SC2086
+    modes=$($listing | awk '$1 !~ /^l/ { print $1 }' | sort -u | tr '\n' ' ')
+    [ "$modes" = "-rw-r--r-- -rwxr-xr-x drwxr-xr-x " ] ||
+        { echo "FAIL: modes in ${listing##* }: $modes" >&2; status=1; }
+done
 # The content the build generates, before it is packed: where a difference
 # starts, if there is one.
 for file in media/kelmdata.dat patches.dat kelm.ico packaging/icons/16x16/kelm.png packaging/icons/256x256/kelm.png; do
