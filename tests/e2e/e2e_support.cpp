@@ -245,14 +245,16 @@ WindowManager::WindowManager(const std::string& display)
 {
     // Its own home and configuration folders: the default configuration,
     // nothing of the machine's, and nothing written outside the test.
-    wm_ = new Child({"openbox", "--sm-disable"}, dir_.folder(),
+    // It is ready once it runs its start-up command: it names itself on the
+    // root window earlier, but a window asking to be shown before it has
+    // taken in the windows already there is never shown (its request is
+    // dropped), and the game would wait for its window for good.
+    const std::string ready_file = dir_.path("ready");
+    wm_ = new Child({"openbox", "--sm-disable", "--startup", "touch " + ready_file}, dir_.folder(),
                     {"DISPLAY=" + display, "HOME=" + dir_.folder(), "XDG_CONFIG_HOME=" + dir_.path("config"),
                      "XDG_CACHE_HOME=" + dir_.path("cache"), "XDG_DATA_HOME=" + dir_.path("data")},
                     dir_.path("openbox.log"));
-    auto ready = [&] {
-        return run_command({"env", "DISPLAY=" + display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
-               std::string::npos;
-    };
+    auto ready = [&] { return access(ready_file.c_str(), F_OK) == 0 || !wm_->running(); };
     ok_ = wm_->running() && poll_until(ready, PATIENCE) && wm_->running();
 }
 
