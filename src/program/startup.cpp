@@ -97,9 +97,11 @@ static int init_game()
     // Each step's own words only: a driver that was tried and passed over
     // during an earlier step leaves its complaint behind.
     allegro_error[0] = '\0';
+    name_window();
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, WINDOW_W, WINDOW_H, 0, 0) != 0)
         return FAIL_GFX_MODE;
     watch_window();
+    hear_close_button();
     world.back_buffer = create_bitmap_ex(8, FIELD_W, FIELD_H);
     if (!world.back_buffer)
         return FAIL_BACK_BUFFER;
@@ -165,6 +167,7 @@ void shut_down()
     world.back_buffer = nullptr;
     unload_datafile(world.data);
     world.data = nullptr;
+    stop_hearing_close_button();
     stop_watching_window();
     allegro_exit();
     release_instruments();

@@ -1,7 +1,8 @@
-// How the real game ends when it is not the player who ends it: a signal that
-// asks it to (a logout, Ctrl-C, a closed terminal) ends it as Esc does, at
-// every moment of a game, and then with the status of a program ended by that
-// signal; a crash ends it by its own signal, with a line saying so.
+// How the real game ends other than by Esc: the window's close button, under a
+// window manager, ends it as Esc does at every moment of a game, with status
+// 0; a signal that asks it to (a logout, Ctrl-C, a closed terminal) ends it
+// the same way, and then with the status of a program ended by that signal; a
+// crash ends it by its own signal, with a line saying so.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -37,7 +38,9 @@ const char* moment_name(Moment m)
 // Brings a fresh game to the moment.
 testing::AssertionResult bring_to(Game& game, Moment m)
 {
-    if (!game.started() || game.window() == 0)
+    if (!game.started())
+        return testing::AssertionFailure() << "no X server, window manager or game: " << game.log();
+    if (game.window() == 0)
         return testing::AssertionFailure() << "no game window: " << game.log();
     const Picture dialog = dialog_on_screen();
     if (!poll_until([&] { return differing_pixels(game.capture(), dialog) == 0; }, PATIENCE))
@@ -180,6 +183,33 @@ std::string test_name(const testing::TestParamInfo<Moment>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(GameEnding, SignalAtAMoment,
+                         testing::Values(AT_DIALOG, IN_PLAY, F12_HELD, AT_GAME_OVER, IN_FADE), test_name);
+
+// The window's close button, pressed through the window manager as a player
+// presses it (_NET_CLOSE_WINDOW, which it turns into WM_DELETE_WINDOW), at each
+// moment of a game: the game shuts down as on Esc and ends with status 0. The
+// dialog ignores Esc: there the button is the player's one way out.
+class CloseButtonAtAMoment : public testing::TestWithParam<Moment> {};
+
+TEST_P(CloseButtonAtAMoment, EndsTheGameAsEscWithStatusZero)
+{
+    fresh_world();
+    SCOPED_TRACE(moment_name(GetParam()));
+    Game game(Desktop::MANAGED);
+    ASSERT_TRUE(bring_to(game, GetParam()));
+    game.wmctrl({"-i", "-c", std::to_string(game.window())});
+    EXPECT_TRUE(game.process().wait_end(PATIENCE)) << "still running";
+    if (GetParam() == F12_HELD)
+        game.xdo({"keyup", "F12"});
+    EXPECT_EQ(game.process().killed_by(), 0) << game.log();
+    EXPECT_EQ(game.process().status(), 0) << game.log();
+    EXPECT_TRUE(sound_closed(game)) << "the sound was not taken down";
+    EXPECT_EQ(temporary_files(game), std::vector<std::string>{});
+    // Ended by the game's own shutdown, not by the window's loss.
+    EXPECT_EQ(game.log().find("the game ends"), std::string::npos) << game.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(GameEnding, CloseButtonAtAMoment,
                          testing::Values(AT_DIALOG, IN_PLAY, F12_HELD, AT_GAME_OVER, IN_FADE), test_name);
 
 // A crash, in the dialog or in play, ends the game by its own signal, with one

@@ -18,26 +18,6 @@ namespace {
 const int W = WINDOW_W;
 const int H = WINDOW_H;
 
-// The back-buffer column the aim-zone frame is centred on, from its two
-// sides: columns in the aim-frame colour all the way down rows 135 to 175.
-int aim_frame_centre(const Picture& pic)
-{
-    if (pic.w != W)
-        return -1;
-    int left = -1, right = -1;
-    for (int x = 0; x < W; x += WINDOW_SCALE) {
-        bool side = true;
-        for (int y = 135; y <= 175 && side; y++)
-            side = pic.at(x, y * WINDOW_SCALE) == colour(COLOR_AIM);
-        if (side) {
-            if (left < 0)
-                left = x / WINDOW_SCALE;
-            right = x / WINDOW_SCALE;
-        }
-    }
-    return left < 0 || left == right ? -1 : (left + right) / 2;
-}
-
 // The command line of the child of `parent` named `name`, arguments joined by spaces.
 std::string child_command_line(pid_t parent, const std::string& name)
 {
