@@ -15,3 +15,6 @@ Module['postRun'] = [function () {
   }
   postMessage({ bytes: bytes.buffer }, [bytes.buffer]);
 }];
+// The generator's failure is said by the message above; the page is spared
+// the same as an uncaught error of the worker.
+self.addEventListener('error', function (event) { event.preventDefault(); });

@@ -129,7 +129,8 @@
     return Promise.all(names.map(function (name) {
       return fetchFile(name, function (n) {
         got += n;
-        page.progress(Math.min(1, got / total));
+        if (!stopped)
+          page.progress(Math.min(1, got / total));
       });
     }));
   }
@@ -156,6 +157,8 @@
   }
 
   function instrumentsFailed(message) {
+    if (load.instruments === 'failed')
+      return;
     load.instruments = 'failed';
     load.failures.push(message);
     console.warn(message);
@@ -188,12 +191,13 @@
         'kelm-instruments.wasm missing or damaged on the server): the game plays without music.');
     };
     worker.onmessage = function (event) {
-      worker.terminate();
       if (event.data.error) {
+        worker.terminate();
         instrumentsFailed('The music\'s instruments could not be made (' + event.data.error + '): the ' +
           'game plays without music.');
         return;
       }
+      worker.terminate();
       var bytes = new Uint8Array(event.data.bytes);
       checked('the instruments', bytes, BUILT.instruments).then(function () {
         load.madeMs = performance.now() - started;
