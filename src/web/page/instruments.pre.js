@@ -18,3 +18,4 @@ Module['postRun'] = [function () {
 // The generator's failure is said by the message above; the page is spared
 // the same as an uncaught error of the worker.
 self.addEventListener('error', function (event) { event.preventDefault(); });
+self.addEventListener('unhandledrejection', function (event) { event.preventDefault(); });
