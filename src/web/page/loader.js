@@ -76,10 +76,16 @@
     });
   }
 
+  // The program's code compiled as it arrives, while its bytes are checked:
+  // kept only if they pass.
+  var compiling = null;
+
   // Fetches a file whole, reporting each arriving chunk to onBytes.
   function fetchFile(name, onBytes) {
     var want = BUILT.files[name];
     return fetch(name, { cache: 'no-cache' }).then(function (response) {
+      if (response.ok && name === 'kelm.wasm' && WebAssembly.compileStreaming)
+        compiling = WebAssembly.compileStreaming(response.clone()).catch(function () { return null; });
       if (!response.ok)
         throw new Failure(response.status === 404 || response.status === 410
           ? 'The file ' + name + ' is missing from the server (HTTP ' + response.status + '): the site ' +
@@ -242,7 +248,11 @@
       // and the promise settles when it is done (argc 0, argv an empty list).
       noInitialRun: true,
       instantiateWasm: function (imports, receive) {
-        WebAssembly.instantiate(wasm, imports).then(function (result) {
+        Promise.resolve(compiling).then(function (module) {
+          return module ? WebAssembly.instantiate(module, imports).then(function (instance) {
+            return { instance: instance, module: module };
+          }) : WebAssembly.instantiate(wasm, imports);
+        }).then(function (result) {
           receive(result.instance, result.module);
         }, function () {
           fail('The file kelm.wasm on the server is damaged (this browser cannot compile it): the site ' +
