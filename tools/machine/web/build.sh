@@ -113,7 +113,9 @@ step "The instruments' generator: kelm-instruments.js and kelm-instruments.wasm"
 gen="$root/tools/content/mkpatches/instruments.cpp $root/tools/content/mkpatches/patfile.cpp
      $root/tools/content/mkpatches/patchset.cpp $root/tools/content/mkpatches/main.cpp
      $root/tools/content/mkdata/datafile.cpp"
-gen_flags="-std=c++17 -Os -I$root/tools/content/mkpatches -I$root/tools/content/mkdata -sALLOW_MEMORY_GROWTH=1"
+# No path of the clone in what it writes (its checks name their files).
+gen_flags="-std=c++17 -Os -ffile-prefix-map=$root=. -I$root/tools/content/mkpatches -I$root/tools/content/mkdata
+           -sALLOW_MEMORY_GROWTH=1"
 # shellcheck disable=SC2086
 quietly "$out/game/instruments.log" em++ $gen_flags $gen -sENVIRONMENT=worker \
     --pre-js "$root/src/web/page/instruments.pre.js" -o "$out/kelm-instruments.js"
