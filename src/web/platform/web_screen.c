@@ -18,6 +18,13 @@
  * reads the converted pixels where they lie in the program's memory, without
  * a copy, and only the changed band of lines is put into it.
  *
+ * A picture stretched to the screen at exactly twice its size (as the game
+ * shows its 320x240 frame) goes faster still: the library's hook for a
+ * stretch from a memory bitmap to the screen, in its 8-bit memory bitmaps'
+ * table, is ours. Each of the picture's pixels goes through the palette once
+ * and is written as its 2x2 block to the screen and to the canvas's pixels
+ * together; every other stretch is left to the library's own code.
+ *
  * The canvas has the screen's size (640x480 for the game) and the page scales
  * it, so that a pixel of the picture stays one pixel of the canvas. Palette entries are 6-bit and
  * scaled to 8 bits as the library scales them for the X server and in its PCX
@@ -103,6 +110,55 @@ static uintptr_t web_write_line(BITMAP *bmp, int line)
    return (uintptr_t)bmp->line[line];
 }
 
+static void web_stretch_to_screen(BITMAP *source, BITMAP *dest, int sx, int sy, int sw, int sh,
+                                  int dx, int dy, int dw, int dh, int masked);
+
+/* Twice the size, unmasked, whole inside both bitmaps' clipping: ours. */
+static int stretch_is_doubling(BITMAP *source, BITMAP *dest, int sx, int sy, int sw, int sh,
+                               int dx, int dy, int dw, int dh, int masked)
+{
+   int left = dest->clip ? dest->cl : 0, top = dest->clip ? dest->ct : 0;
+   int right = dest->clip ? dest->cr : dest->w, bottom = dest->clip ? dest->cb : dest->h;
+   return !masked && pixels && dest->line[0] == pixels && bitmap_color_depth(source) == 8 &&
+          sw > 0 && sh > 0 && dw == 2 * sw && dh == 2 * sh &&
+          sx >= 0 && sy >= 0 && sx + sw <= source->w && sy + sh <= source->h &&
+          dx >= left && dy >= top && dx + dw <= right && dy + dh <= bottom;
+}
+
+static void web_stretch_to_screen(BITMAP *source, BITMAP *dest, int sx, int sy, int sw, int sh,
+                                  int dx, int dy, int dw, int dh, int masked)
+{
+   int w = gfx_web.w;
+   int r, i;
+   if (!stretch_is_doubling(source, dest, sx, sy, sw, sh, dx, dy, dw, dh, masked)) {
+      /* The library's own stretch, with the hook out of its way. */
+      __linear_vtable8.do_stretch_blit = NULL;
+      if (masked)
+         masked_stretch_blit(source, dest, sx, sy, sw, sh, dx, dy, dw, dh);
+      else
+         stretch_blit(source, dest, sx, sy, sw, sh, dx, dy, dw, dh);
+      __linear_vtable8.do_stretch_blit = web_stretch_to_screen;
+      return;
+   }
+   show_changed();   /* anything drawn before, not yet shown */
+   for (r = 0; r < sh; r++) {
+      const unsigned char *from = source->line[sy + r] + sx;
+      int y = dy + 2 * r;
+      unsigned char *line = pixels + (size_t)y * w + dx;
+      uint32_t *out = canvas_pixels + (size_t)y * w + dx;
+      for (i = 0; i < sw; i++) {
+         unsigned char c = from[i];
+         uint32_t rgba = colours[c];
+         line[2 * i] = line[2 * i + 1] = c;
+         out[2 * i] = out[2 * i + 1] = rgba;
+      }
+      memcpy(line + w, line, (size_t)dw);
+      memcpy(out + w, out, (size_t)dw * sizeof(*out));
+   }
+   web_canvas_show(canvas_pixels, w, gfx_web.h, dy, dy + dh - 1);
+   _web_turn_for_frame();
+}
+
 static void web_release_lines(BITMAP *bmp)
 {
    (void)bmp;
@@ -134,6 +190,8 @@ static void web_screen_exit(BITMAP *bmp)
 {
    (void)bmp;
    web_canvas_close();
+   if (__linear_vtable8.do_stretch_blit == web_stretch_to_screen)
+      __linear_vtable8.do_stretch_blit = NULL;
    free(pixels);
    free(canvas_pixels);
    pixels = NULL;
@@ -170,6 +228,7 @@ static BITMAP *web_screen_init(int w, int h, int v_w, int v_h, int color_depth)
    gfx_web.vid_mem = w * h;
    changed_from = h;
    changed_to = -1;
+   __linear_vtable8.do_stretch_blit = web_stretch_to_screen;
    return bmp;
 }
 

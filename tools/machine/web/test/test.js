@@ -241,7 +241,10 @@ test('the dialog first, under a slow network; the instruments join a game in pla
       assert.equal(await ask(() => Module.webAudio.kind), 'AudioWorkletNode');
       assert.ok(await ask(() => Module.webAudio.node instanceof AudioWorkletNode));
       releaseInstruments();
-      await web.pollUntil('instruments in', () => ask(() => Module.webLoad.instruments === 'in'));
+      await web.pollUntil('instruments in', () => ask(() => Module.webLoad.instruments === 'in'))
+        .catch(async (error) => {
+          throw new Error(`${error.message}: ${JSON.stringify(await ask(() => Module.webLoad))}`);
+        });
       assert.equal(await ask(() => Module.webInstruments.loaded), 8, 'the tune\'s eight instruments');
       await ask(() => {
         window.kelmAnalyser = Module.webAudio.context.createAnalyser();
