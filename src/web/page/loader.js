@@ -83,7 +83,7 @@
   // Fetches a file whole, reporting each arriving chunk to onBytes.
   function fetchFile(name, onBytes) {
     var want = BUILT.files[name];
-    return fetch(name, { cache: 'no-cache' }).then(function (response) {
+    return fetch(name).then(function (response) {
       if (response.ok && name === 'kelm.wasm' && WebAssembly.compileStreaming)
         compiling = WebAssembly.compileStreaming(response.clone()).catch(function () { return null; });
       if (!response.ok)
