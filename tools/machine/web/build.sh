@@ -101,8 +101,14 @@ fi
 step "The game: kelm.js and kelm.wasm"
 start=$(date +%s)
 mkdir -p "$out/game"
+# Asyncify makes every function that may stand on the stack when the program
+# gives the browser its turn able to stop and carry on, which costs code and
+# time; those of the library's files, configuration, text, mixer and
+# instruments never do (they call no driver of the screen, clock, keys or
+# mouse), so they are left as they are.
+asyncify_remove='["pack_*","_pack_*","*datafile*","load_*","save_*","*lzss*","_mix*","digmid_*","*config*","ustr*","uconvert*","do_uconvert","file_*"]'
 quietly "$out/game/configure.log" emcmake cmake -S "$root" -B "$out/game" -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DKELM_WEB_ALLEGRO="$allegro"
+    -DCMAKE_EXE_LINKER_FLAGS="-sASYNCIFY_REMOVE=$asyncify_remove" -DKELM_WEB_ALLEGRO="$allegro"
 quietly "$out/game/build.log" nice -n 5 cmake --build "$out/game" -j"$jobs" --target kelm
 echo "   built in $(($(date +%s) - start)) s"
 
