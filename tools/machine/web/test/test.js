@@ -139,6 +139,8 @@ test('a file missing, cut off or damaged is said on the page, naming it', async 
           for (const word of words)
             assert.ok(failed[2].includes(word), `"${failed[2]}" says ${word}`);
           assert.equal(failed[3], canReload, `"${failed[2]}": a reload can help`);
+          await web.pollUntil('the message on the page', () => web.inPage(page,
+            (text) => document.body.innerText.includes(text), failed[2]));
           // Said once; nothing else follows it.
           await new Promise((resolve) => setTimeout(resolve, 300));
           assert.deepEqual(await web.inPage(page, () =>
@@ -150,9 +152,12 @@ test('a file missing, cut off or damaged is said on the page, naming it', async 
       });
     }
     await t.test('the page without its resource file says which file', async () => {
-      const { page } = await web.openGame(browser, nodataUrl);
-      await web.pollUntil('the message', async () =>
-        (await page.$eval('#notice', (e) => e.textContent)).includes('kelmdata.dat'));
+      const { page } = await openIntercepted(browser, nodataUrl, () => false);
+      const failed = await web.pollUntil('the failure', () => web.inPage(page,
+        () => window.kelmReports.find(([name]) => name === 'failed')));
+      assert.match(failed[2], /kelmdata\.dat/);
+      await web.pollUntil('the message on the page', () => web.inPage(page,
+        (text) => document.body.innerText.includes(text), failed[2]));
       await page.close();
     });
   } finally {
@@ -183,8 +188,8 @@ test('a resource file the game refuses gives its start-up message', async () => 
     const ended = await web.pollUntil('the end', () => web.inPage(page,
       () => window.kelmReports.find(([name]) => name === 'ended' || name === 'failed')));
     assert.deepEqual([ended[0], ended[2]], ['ended', STARTUP_FAILED]);
-    const notice = () => page.$eval('#notice', (e) => e.textContent);
-    assert.ok((await notice()).startsWith(STARTUP_FAILED));
+    await web.pollUntil('the message on the page', () => web.inPage(page,
+      (text) => document.body.innerText.includes(text), STARTUP_FAILED));
     assert.deepEqual(errors, []);
   } finally {
     await browser.close();
