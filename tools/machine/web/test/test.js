@@ -112,7 +112,11 @@ test('a file missing, cut off or damaged is said on the page, naming it', async 
   const wasm = await fromServer('kelm.wasm');
   const damaged = Buffer.from(wasm);
   damaged[damaged.length >> 1] ^= 0xff;
-  // [what, file, its answer, words the message holds, whether a reload can help]
+  const data = await fromServer('kelmdata.dat');
+  const damagedData = Buffer.from(data);
+  damagedData[100] ^= 0x01;
+  // [what, file, its answer (or the network's error), words the message holds,
+  // whether a reload can help]
   const cases = [
     ['missing program', 'kelm.js', { status: 404, body: 'no' }, ['kelm.js', 'missing'], false],
     ['missing program code', 'kelm.wasm', { status: 404, body: 'no' }, ['kelm.wasm', 'missing'], false],
@@ -121,6 +125,10 @@ test('a file missing, cut off or damaged is said on the page, naming it', async 
     ['cut off program code', 'kelm.wasm', { status: 200, body: wasm.subarray(0, wasm.length >> 1) },
       ['kelm.wasm', 'cut off', 'Reload'], true],
     ['damaged program code', 'kelm.wasm', { status: 200, body: damaged }, ['kelm.wasm', 'damaged'], false],
+    ['cut off resource file', 'kelmdata.dat', { status: 200, body: data.subarray(0, 1000) },
+      ['kelmdata.dat', 'cut off', 'Reload'], true],
+    ['damaged resource file', 'kelmdata.dat', { status: 200, body: damagedData }, ['kelmdata.dat', 'damaged'], false],
+    ['connection lost', 'kelm.js', 'connectionreset', ['kelm.js', 'Reload'], true],
   ];
   const browser = await web.launch();
   try {
@@ -129,7 +137,10 @@ test('a file missing, cut off or damaged is said on the page, naming it', async 
         const { page, errors } = await openIntercepted(browser, gameUrl, (request, name) => {
           if (name !== file)
             return false;
-          request.respond({ contentType: 'application/octet-stream', ...response });
+          if (typeof response === 'string')
+            request.abort(response);
+          else
+            request.respond({ contentType: 'application/octet-stream', ...response });
           return true;
         });
         try {
