@@ -179,6 +179,12 @@ void XServer::stop(int sig)
     }
 }
 
+void XServer::signal(int sig)
+{
+    if (server_)
+        server_->signal(sig);
+}
+
 std::string run_command(const std::vector<std::string>& argv, int* status)
 {
     int fds[2];

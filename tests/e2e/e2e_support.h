@@ -54,6 +54,9 @@ public:
     // Ends the server: by default as asked to, closing its windows first;
     // SIGKILL cuts every connection with no word to the clients.
     void stop(int sig = SIGTERM);
+    // Sends the server a signal and leaves it be: SIGSTOP freezes the display,
+    // so that its clients wait on it, SIGCONT lets it go on.
+    void signal(int sig);
 
 private:
     ScratchDir dir_{"kelm-e2e"};

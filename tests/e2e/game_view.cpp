@@ -62,7 +62,7 @@ bool shows_sprite(const Picture& pic, BITMAP* sprite, int x, int y)
 
 bool shows_play(const Picture& pic)
 {
-    return shows_sprite(pic, obj_bitmap(OBJ_ARROW_ICON_LIT), ARROW_ICON_X, 0);
+    return shows_sprite(pic, picture_of(OBJ_ARROW_ICON_LIT), ARROW_ICON_X, 0);
 }
 
 // Whether the HUD's arrow count under the arrow icon reads `count`: the two

@@ -99,7 +99,49 @@ bool sound_closed(const Game& game)
            b.compare(36, 4, "data") == 0 && le32(b, 40) == b.size() - 44;
 }
 
+// Whether signal `sig` is still waiting to be taken by the process `pid`: by
+// the process as a whole or by any of its threads.
+bool signal_pending(pid_t pid, int sig)
+{
+    const unsigned long long bit = 1ull << (sig - 1);
+    auto pending_in = [&](const std::filesystem::path& status, const std::string& field) {
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);)
+            if (line.compare(0, field.size(), field) == 0)
+                return (std::stoull(line.substr(field.size()), nullptr, 16) & bit) != 0;
+        return false;
+    };
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    if (pending_in(proc / "status", "ShdPnd:"))
+        return true;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(proc / "task", error))
+        if (pending_in(task.path() / "status", "SigPnd:"))
+            return true;
+    return false;
+}
+
 }  // namespace
+
+// A game asked to end by a signal keeps that signal's status when its display
+// goes while it is ending: the display is frozen as the signal comes, so the
+// ending waits on it, and cut off once the game has taken the signal.
+TEST(GameEnding, ASignalsStatusHoldsWhenTheDisplayGoesDuringTheEnding)
+{
+    fresh_world();
+    Game game;
+    ASSERT_TRUE(bring_to(game, IN_PLAY));
+    game.server().signal(SIGSTOP);
+    game.process().signal(SIGTERM);
+    ASSERT_TRUE(poll_until([&] { return !signal_pending(game.process().pid(), SIGTERM); }, PATIENCE))
+        << "the game never took the signal";
+    ASSERT_TRUE(game.process().running()) << "the ending did not wait on the display: " << game.log();
+    game.server().stop(SIGKILL);
+    EXPECT_TRUE(game.process().wait_end(PATIENCE)) << "still running";
+    EXPECT_EQ(game.process().killed_by(), 0) << game.log();
+    EXPECT_EQ(game.process().status(), 128 + SIGTERM) << game.log();
+    EXPECT_NE(game.log().find("; the game ends\n"), std::string::npos) << "the display's loss not heard: " << game.log();
+}
 
 // Each signal that asks for the end, at each moment of a game: the game shuts
 // down as on Esc (the sound closed, no screenshot half written) and the process

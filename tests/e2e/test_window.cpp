@@ -76,7 +76,7 @@ TEST(GameWindow, TheDialogThenPlayThroughKeysAndMouseThenEsc)
     ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(shown = game.capture()); }, PATIENCE));
     EXPECT_TRUE(shows_arrow_count(shown, 8192));
     // The pointer starts in the middle of the field, where start-up put it.
-    EXPECT_TRUE(shows_sprite(shown, obj_bitmap(OBJ_POINTER), FIELD_W / 2 - POINTER_FOCUS, FIELD_H / 2 - POINTER_FOCUS));
+    EXPECT_TRUE(shows_sprite(shown, picture_of(OBJ_POINTER), FIELD_W / 2 - POINTER_FOCUS, FIELD_H / 2 - POINTER_FOCUS));
 
     // Left held walks the defender: the aim frame, centred on it, moves left.
     int start = aim_frame_centre(shown);
@@ -129,8 +129,10 @@ TEST(GameWindow, WithoutItsResourceFileTheMessageShowsAndReturnEnds)
     EXPECT_TRUE(game.hold_key("Return", [&] { return !game.process().running(); }, PATIENCE));
     EXPECT_FALSE(game.process().running());
     EXPECT_EQ(game.process().status(), 0) << game.log();
-    // The reason goes to the terminal as well.
-    EXPECT_NE(game.log().find("media/kelmdata.dat"), std::string::npos) << game.log();
+    // The reason goes to the terminal as well: the file's own, in the system's
+    // words, not a guess at what may be wrong with it.
+    EXPECT_NE(game.log().find("media/kelmdata.dat: No such file or directory"), std::string::npos) << game.log();
+    EXPECT_EQ(game.log().find("missing or damaged"), std::string::npos) << game.log();
 }
 
 // With no display at all, the message and the reason reach the terminal, each on

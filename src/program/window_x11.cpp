@@ -1,4 +1,4 @@
-#include "program/window_loss.h"
+#include "program/window.h"
 
 #include "program/signals.h"
 

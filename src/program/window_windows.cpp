@@ -12,9 +12,9 @@
 // then ended with the process killed (status 137) instead of 0. So the button
 // only asks, and the main thread ends the game from its loop, shutting down as
 // usual.
-#include "program/window_loss.h"
+#include "program/window.h"
 
-#include "program/loop.h"
+#include "program/close_request.h"
 
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>
