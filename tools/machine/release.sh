@@ -82,9 +82,12 @@ tools/machine/web/build.sh --native "$native"
 stage=$root/build-release/web-stage/kelm-$version-web
 rm -rf "$stage"
 mkdir -p "$stage"
-# The page's five files only: build-web/ also holds the library's and the game's
-# build folders.
-cp build-web/index.html build-web/kelm.js build-web/kelm.wasm build-web/kelm-data.js build-web/kelm.data "$stage/"
+# The page's files only, as build.sh lists them (files.txt): build-web/ also
+# holds the library's and the game's build folders.
+(cd build-web && while read -r f; do
+    mkdir -p "$stage/$(dirname "$f")"
+    cp "$f" "$stage/$f"
+done < files.txt)
 tools/machine/pack-zip.sh "$dist/kelm-$version-web.zip" "$stage"
 
 # --- Checksums -----------------------------------------------------------------
