@@ -23,6 +23,7 @@
 #include "program/loop.h"
 #include "program/startup.h"
 #include "program/tick.h"
+#include "rules/schedule.h"
 #include "rules/difficulty.h"
 #include "rules/shots.h"
 #include "world/world.h"
@@ -238,7 +239,7 @@ int main(int argc, char** argv)
     finish_startup();
     apply_difficulty(4);
     start_game();
-    floor_scene = obj_bitmap(OBJ_SCENE);
+    floor_scene = picture_of(OBJ_SCENE);
 
     const int reps = 21;
     Pair tick = interleaved(

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "datafile/check.h"
+#include "program/files.h"
 #include "program/startup.h"
 #include "world/world.h"
 

@@ -1,6 +1,8 @@
 // The shape of src/: each folder includes only folders below it, so no include
-// runs back up and none forms a circle; the rules reach nothing but the World,
-// the shared numbers and the sound cues, and never a file or a device.
+// runs back up and none forms a circle; and each folder's code touches only what
+// its phrase in DEVELOPERS.md says: the rules nothing but the World, the shared
+// numbers and the sound cues; nothing but program/ a file or a device; the World
+// and the layout nothing at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,89 @@ std::vector<std::string> included_folders(const std::string& text)
         out.push_back((*i)[1]);
     return out;
 }
+
+// The code alone: comments and string and character literals blanked out, so a
+// comment about "the screen" or a message naming a file is not taken for a call.
+std::string code_of(const std::string& text)
+{
+    std::string out = text;
+    enum { CODE, LINE, BLOCK, STRING, CHAR } in = CODE;
+    for (size_t i = 0; i < out.size(); i++) {
+        char c = out[i], next = i + 1 < out.size() ? out[i + 1] : 0;
+        switch (in) {
+        case CODE:
+            if (c == '/' && next == '/')
+                in = LINE;
+            else if (c == '/' && next == '*')
+                in = BLOCK;
+            else if (c == '"')
+                in = STRING;
+            else if (c == '\'')
+                in = CHAR;
+            else
+                continue;
+            break;
+        case LINE:
+            if (c == '\n')
+                in = CODE;
+            break;
+        case BLOCK:
+            if (c == '*' && next == '/') {
+                out[i] = out[i + 1] = ' ';
+                i++;
+                in = CODE;
+                continue;
+            }
+            break;
+        case STRING:
+        case CHAR:
+            if (c == '\\') {
+                out[i] = ' ';
+                if (i + 1 < out.size() && out[i + 1] != '\n')
+                    out[++i] = ' ';
+                continue;
+            }
+            if (c == (in == STRING ? '"' : '\'')) {
+                in = CODE;
+                continue;
+            }
+            break;
+        }
+        if (out[i] != '\n')
+            out[i] = ' ';
+    }
+    return out;
+}
+
+// A call of (or a use of) one of the names: not a record's field of the same name
+// (after . or ->), not its declaration (after a type's name), not part of a
+// longer name.
+std::regex uses_of(const std::string& names)
+{
+    return std::regex(R"((?:^|[^.>\w\s]|\breturn|\belse)\s*()" + names + R"()\s*[\(\[;,)=])");
+}
+
+// What reaches a file or the process's surroundings.
+const std::string FILE_CALLS =
+    "fopen|freopen|fdopen|tmpfile|mkstemp|memfd_create|open|openat|close|read|fread|pread|write|fwrite|fstat|"
+    "stat|lstat|lseek|fseek|ftruncate|rename|unlink|remove|opendir|getenv|load_datafile|unload_datafile|"
+    "pack_fopen|save_pcx|save_bitmap|std::ifstream|std::ofstream|std::fstream";
+// What reaches a device: the keyboard, the mouse, the timer, the window and the
+// graphics mode, the X connection, and the library's start-up.
+const std::string DEVICE_CALLS =
+    "install_keyboard|remove_keyboard|keyboard_needs_poll|poll_keyboard|key|readkey|keypressed|"
+    "install_mouse|remove_mouse|mouse_needs_poll|poll_mouse|mouse_x|mouse_y|mouse_b|position_mouse|"
+    "set_mouse_sprite|set_mouse_sprite_focus|show_mouse|install_timer|install_int|install_int_ex|remove_int|rest|"
+    "set_gfx_mode|set_color_depth|set_palette|set_window_title|set_close_button_callback|vsync|"
+    "allegro_init|install_allegro|allegro_exit|allegro_message|install_sound|remove_sound|"
+    "XOpenDisplay|XCloseDisplay|XNextEvent|XPending|XSelectInput|XSetIOErrorHandler|XFlush|XSync";
+// The screen itself, which only the program and the drawing reach.
+const std::string SCREEN = "screen|acquire_screen|release_screen";
+// Drawing and sound: library calls that the World and the numbers never make.
+const std::string DRAWING_AND_SOUND =
+    "blit|masked_blit|stretch_blit|draw_sprite|draw_rle_sprite|putpixel|getpixel|clear_to_color|"
+    "create_bitmap|create_bitmap_ex|destroy_bitmap|textout_ex|text_length|text_height|play_sample|play_midi|"
+    "stop_midi|set_volume";
 
 int rank(const std::string& folder)
 {
@@ -125,4 +211,102 @@ TEST(SourceLayout, TheWebPlatformIncludesNothingOfTheGame)
             EXPECT_EQ(rank(to), -1) << "includes the game's " << to;
     }
     EXPECT_GT(files, 5);
+}
+
+// Each folder's phrase, as calls it must not make: only program/ reaches files and
+// devices (datafile/ checks bytes in memory; present/ draws into the back buffer
+// and stretches it onto the screen); world/ and layout/ make no library call but
+// the fixed-point conversion.
+TEST(SourceLayout, EachFolderTouchesOnlyWhatItsPhraseSays)
+{
+    struct Rule {
+        std::string folder;
+        std::string what;
+        std::string names;
+    };
+    std::vector<Rule> rules;
+    for (const std::string& folder : FOLDERS) {
+        if (folder == "program")
+            continue;
+        rules.push_back({folder, "a file", FILE_CALLS});
+        rules.push_back({folder, "a device", DEVICE_CALLS});
+        if (folder != "present")
+            rules.push_back({folder, "the screen", SCREEN});
+    }
+    rules.push_back({"world", "the drawing or the sound", DRAWING_AND_SOUND});
+    rules.push_back({"layout", "the drawing or the sound", DRAWING_AND_SOUND});
+    static const std::regex system_header(
+        R"(#\s*include\s*<(cstdio|stdio\.h|fstream|iostream|fcntl\.h|unistd\.h|sys/[a-z]+\.h|thread|chrono|ctime|X11/.*)>)");
+    std::vector<Source> all = sources();
+    std::set<std::string> folders_seen;
+    for (const Source& s : all) {
+        SCOPED_TRACE(s.path);
+        const std::string code = code_of(s.text);
+        folders_seen.insert(s.folder);
+        for (const Rule& r : rules) {
+            if (r.folder != s.folder)
+                continue;
+            std::smatch m;
+            EXPECT_FALSE(std::regex_search(code, m, uses_of(r.names))) << "reaches " << r.what << ": " << m.str();
+        }
+        std::smatch m;
+        if (s.folder != "program" && s.folder != "present") {
+            EXPECT_FALSE(std::regex_search(s.text, m, system_header)) << "includes " << m.str();
+        }
+    }
+    EXPECT_EQ(folders_seen.size(), FOLDERS.size());
+}
+
+// The checks above see what they are meant to: a call in code is found, the same
+// words in a comment, a string or a record's field are not.
+TEST(SourceLayout, TheCallCheckTellsCallsFromWords)
+{
+    const std::regex file = uses_of(FILE_CALLS);
+    const std::regex device = uses_of(DEVICE_CALLS);
+    struct Case {
+        const char* text;
+        const std::regex* names;
+        bool found;
+    } cases[] = {
+        {"int fd = open(path, O_RDONLY);", &file, true},
+        {"FILE* f = fopen (path, \"rb\");", &file, true},
+        {"// open(path) would block here", &file, false},
+        {"log(\"could not open(\");", &file, false},
+        {"s.read(x);", &file, false},
+        {"reopen(x);", &file, false},
+        {"if (key[KEY_ESC]) quit();", &device, true},
+        {"world.input.key[KEY_ESC] = 1;", &device, false},
+        {"/* poll_mouse(); */ x = 1;", &device, false},
+        {"int hotkey[3];", &device, false},
+        {"    int32_t mouse_x;   // the field's own", &device, false},
+        {"    return mouse_x;", &device, true},
+        {"else\n        poll_keyboard();", &device, true},
+        {"install_int_ex(on_tick, BPS_TO_TIMER(60));", &device, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::regex_search(code_of(c.text), *c.names), c.found) << c.text;
+}
+
+// A platform's edge code is a file of its own, named for it (…_posix, …_windows,
+// …_x11, …_web, …_linux, …_portable) and listed by name for its builds: a shared
+// file never asks which platform it is built for, and no file includes a
+// platform's file, so no two platforms' files lean on each other.
+TEST(SourceLayout, PlatformsAreFilesOfTheirOwn)
+{
+    static const std::regex platform_file(R"(_(posix|windows|x11|web|linux|portable)\.(cpp|h)$)");
+    static const std::regex platform_macro(R"(\b(_WIN32|__linux__|__EMSCRIPTEN__|__unix__|__APPLE__)\b)");
+    static const std::regex platform_include(R"re(#\s*include\s*"[^"]*_(posix|windows|x11|web|linux|portable)\.(h|cpp)")re");
+    int platform_files = 0;
+    for (const Source& s : sources()) {
+        SCOPED_TRACE(s.path);
+        const bool of_a_platform = std::regex_search(s.path, platform_file);
+        platform_files += of_a_platform;
+        std::smatch m;
+        const std::string code = code_of(s.text);
+        if (!of_a_platform) {
+            EXPECT_FALSE(std::regex_search(code, m, platform_macro)) << "a shared file asks for " << m.str();
+        }
+        EXPECT_FALSE(std::regex_search(s.text, m, platform_include)) << "includes a platform's file: " << m.str();
+    }
+    EXPECT_GE(platform_files, 10);
 }

@@ -33,9 +33,6 @@ constexpr int DATAFILE_MAX_TEXT_GLYPH = 64;       // width and height of a glyph
 // with the library's own unpacker, as its reader unpacks it.
 bool datafile_bytes_intact(const unsigned char* file, std::size_t size);
 
-// The same for the file at path, read once (see datafile/memory.h).
-bool datafile_intact(const char* path);
-
 // The same walk over a file's unpacked contents in memory, from its "ALL." on.
 bool datafile_stream_intact(const unsigned char* stream, std::size_t size);
 

@@ -1,7 +1,5 @@
 #include "datafile/check.h"
 
-#include <initializer_list>
-
 namespace {
 
 // Whether every character from space to '~' is in the font, at a size the
@@ -24,26 +22,26 @@ bool font_prints_text(FONT* font)
     return true;
 }
 
-// What each object of the file must be; the spare entries are never read.
+// What each object of the file must be, by its row's kind; the spare entries are
+// never read.
 int expected_type(int index)
 {
-    switch (index) {
-    case OBJ_BLAST_SOUND:
-    case OBJ_BOMB_SOUND:
-    case OBJ_ARROW_SOUND:
-    case OBJ_DEATH_SOUND:
-    case OBJ_WALKER_SOUND:
-        return DAT_SAMPLE;
-    case OBJ_PALETTE:
-        return DAT_PALETTE;
-    case OBJ_TEXT_FONT:
-    case OBJ_OUTLINE_FONT:
-        return DAT_FONT;
-    case OBJ_MUSIC:
-        return DAT_MIDI;
-    default:
-        return obj_is_spare(index) ? 0 : DAT_BITMAP;
+    if (obj_is_spare(index))
+        return 0;
+    switch (object_row(index).kind) {
+    case KIND_PICTURE: return DAT_BITMAP;
+    case KIND_PALETTE: return DAT_PALETTE;
+    case KIND_FONT: return DAT_FONT;
+    case KIND_SAMPLE: return DAT_SAMPLE;
+    case KIND_MUSIC: return DAT_MIDI;
     }
+    return 0;
+}
+
+// Whether a non-spare index is used as u.
+bool used_as(int index, ObjectUse u)
+{
+    return !obj_is_spare(index) && object_row(index).use == u;
 }
 
 }  // namespace
@@ -67,7 +65,9 @@ bool resources_usable(const DATAFILE* data)
             return false;
     }
     // The maps are read under every point of the field.
-    for (int i : {OBJ_ROUTE_MAP, OBJ_GROUND_MAP}) {
+    for (int i = 0; i < OBJ_COUNT; i++) {
+        if (!used_as(i, USE_MAP))
+            continue;
         const BITMAP* map = static_cast<const BITMAP*>(data[i].dat);
         if (map->w < FIELD_W || map->h < FIELD_H)
             return false;
@@ -80,8 +80,8 @@ bool resources_usable(const DATAFILE* data)
     for (int i = 0; i < PAL_SIZE; i++)
         if (colours[i].r > 63 || colours[i].g > 63 || colours[i].b > 63)
             return false;
-    for (int i : {OBJ_TEXT_FONT, OBJ_OUTLINE_FONT})
-        if (!font_prints_text(static_cast<FONT*>(data[i].dat)))
+    for (int i = 0; i < OBJ_COUNT; i++)
+        if (used_as(i, USE_TEXT) && !font_prints_text(static_cast<FONT*>(data[i].dat)))
             return false;
     return true;
 }

@@ -1,7 +1,5 @@
 #include "datafile/walk.h"
 
-#include "datafile/memory.h"
-
 #include <vector>
 
 // The walk mirrors the library's loader (datafile.c) read for read: a file body is
@@ -247,10 +245,4 @@ bool datafile_bytes_intact(const unsigned char* file, size_t size)
     std::vector<unsigned char> stream;
     return mark == uint32_t(F_PACK_MAGIC) && unpack_whole(file + 4, size - 4, DATAFILE_MAX_STREAM, stream) &&
            datafile_stream_intact(stream.data(), stream.size());
-}
-
-bool datafile_intact(const char* path)
-{
-    std::vector<unsigned char> file;
-    return read_datafile(path, file) && datafile_bytes_intact(file.data(), file.size());
 }

@@ -4,6 +4,8 @@
 // Field pixels, x to the right, y downward.
 #pragma once
 
+#include "layout/objects.h"
+
 // The field, which is also the back buffer every frame is composed in, and the
 // window that shows it with every pixel as a 2x2 block.
 constexpr int FIELD_W = 320;
@@ -11,45 +13,6 @@ constexpr int FIELD_H = 240;
 constexpr int WINDOW_SCALE = 2;
 constexpr int WINDOW_W = WINDOW_SCALE * FIELD_W;
 constexpr int WINDOW_H = WINDOW_SCALE * FIELD_H;
-
-// Objects of media/kelmdata.dat, addressed by their index in the loaded array.
-enum {
-    OBJ_DOOR_ARCH = 0,
-    OBJ_WALKER_WALK = 1,    // 1..4
-    OBJ_WALKER_HIT = 5,     // 5..8
-    OBJ_CLOUD = 9,
-    OBJ_BOMB = 10,
-    OBJ_POINTER = 11,
-    OBJ_EXPLOSION = 12,     // 12..15
-    OBJ_BLAST_SOUND = 16,
-    OBJ_ROUTE_MAP = 17,
-    OBJ_PALETTE = 18,
-    OBJ_SCENE = 19,
-    OBJ_GROUND_MAP = 20,
-    OBJ_TEXT_FONT = 23,
-    OBJ_BOMB_ICON_DIM = 24,
-    OBJ_BOMB_ICON_LIT = 25,
-    OBJ_BOMB_SOUND = 26,
-    OBJ_MUSIC = 27,
-    OBJ_DOORWAY = 28,
-    OBJ_OUTLINE_FONT = 29,
-    OBJ_PLAYER = 30,
-    OBJ_ARROW_ICON_DIM = 33,
-    OBJ_ARROW_ICON_LIT = 34,
-    OBJ_ARROW_SOUND = 35,
-    OBJ_DEATH_SOUND = 36,
-    OBJ_WALKER_SOUND = 37,
-    OBJ_ENEMY_DYING = 38,   // 38..41; 38 is also the airborne pose
-    OBJ_ENEMY_WALK = 42,    // 42..73: 4 frames for each of the 8 headings
-    OBJ_COUNT = 74,
-};
-
-// The entries the game never reads; they hold their places so that the objects after
-// them keep their indices, and any kind of object will do there.
-constexpr bool obj_is_spare(int index)
-{
-    return index == 21 || index == 22 || index == 31 || index == 32;
-}
 
 // Palette indices the game draws with by number; 0 is see-through in every picture.
 constexpr int COLOR_CLEAR = 0;
@@ -86,6 +49,7 @@ static_assert(OBJ_CLOUD == OBJ_WALKER_HIT + FIGURE_FRAMES, "the walker's hit cyc
 static_assert(OBJ_BLAST_SOUND == OBJ_EXPLOSION + FIGURE_FRAMES, "the explosion");
 static_assert(OBJ_ENEMY_WALK == OBJ_ENEMY_DYING + FIGURE_FRAMES, "the attacker's dying");
 static_assert(OBJ_COUNT == OBJ_ENEMY_WALK + HEADING_COUNT * FIGURE_FRAMES, "the attacker's walks");
+static_assert(object_row(OBJ_ENEMY_WALK).count == HEADING_COUNT * FIGURE_FRAMES, "a walk for every heading");
 
 // Ground codes. One picture serves three readings, so a code means something only
 // where it is read: under an attacker's feet, along the wall's top rows, in row 0.
@@ -122,10 +86,10 @@ constexpr int DOOR_LEFT = 148;
 constexpr int DOOR_TOP = 111;
 constexpr int DOOR_RIGHT = 179;
 constexpr int DOOR_BOTTOM = 134;
-constexpr int TARGET_LEFT = 270;
-constexpr int TARGET_TOP = 122;
-constexpr int TARGET_RIGHT = 281;
-constexpr int TARGET_BOTTOM = 133;
+constexpr int TREASURY_LEFT = 270;
+constexpr int TREASURY_TOP = 122;
+constexpr int TREASURY_RIGHT = 281;
+constexpr int TREASURY_BOTTOM = 133;
 
 // Where the broken door's two pictures go: the doorway under the attackers going
 // in, the arch over them.

@@ -10,9 +10,9 @@ void draw_difficulty_dialog()
     BITMAP* bb = world.back_buffer;
     clear_to_color(bb, COLOR_SKY);
     draw_defender();
-    masked_blit(obj_bitmap(OBJ_SCENE), bb, 0, 0, 0, 0, FIELD_W, FIELD_H);
+    masked_blit(picture_of(OBJ_SCENE), bb, 0, 0, 0, 0, FIELD_W, FIELD_H);
     // The westward attacker, frame 0, in the field to the right of the gate.
-    masked_blit(obj_bitmap(OBJ_ENEMY_WALK + FIGURE_FRAMES * HEADING_WEST), bb, 0, 0, DIALOG_ATTACKER_X,
+    masked_blit(picture_of(OBJ_ENEMY_WALK + FIGURE_FRAMES * HEADING_WEST), bb, 0, 0, DIALOG_ATTACKER_X,
                 DIALOG_ATTACKER_Y, DIALOG_ATTACKER_SIZE, DIALOG_ATTACKER_SIZE);
 
     const DialogBox& q = QUESTION_BOX;

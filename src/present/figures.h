@@ -4,7 +4,7 @@
 
 // The wall-top row the defender stands on when drawn: its column is player_x
 // truncated toward zero.
-int defender_wall_y();
+int defender_wall_y_truncated();
 
 // The defender on the wall row of its column, centred on it (the dialog and the frame).
 void draw_defender();

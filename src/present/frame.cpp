@@ -32,7 +32,7 @@ static void prepare_backdrop()
 {
     if (!backdrop)
         backdrop = create_bitmap_ex(8, FIELD_W, FIELD_H);
-    backdrop_scene = obj_bitmap(OBJ_SCENE);
+    backdrop_scene = picture_of(OBJ_SCENE);
     clear_to_color(backdrop, COLOR_SKY);
     masked_blit(backdrop_scene, backdrop, 0, 0, 0, 0, FIELD_W, FIELD_H);
     for (int y = 0; y < FIELD_H; y++) {
@@ -85,7 +85,7 @@ static void restore_scene(int x, int y, int w, int h)
 // Sky, cloud, defender and the scene over them, as if laid one over the other.
 static void draw_backdrop()
 {
-    if (backdrop_scene != obj_bitmap(OBJ_SCENE))
+    if (backdrop_scene != picture_of(OBJ_SCENE))
         prepare_backdrop();
     blit(backdrop, world.back_buffer, 0, 0, 0, 0, FIELD_W, FIELD_H);
 
@@ -95,7 +95,7 @@ static void draw_backdrop()
     draw_defender();
     restore_scene(cloud_left, world.cloud_y, cloud->w, cloud->h);
     BITMAP* player = picture_of(OBJ_PLAYER);
-    restore_scene(to_pixel(world.player_x) - player->w / 2, defender_wall_y() - player->h, player->w, player->h);
+    restore_scene(to_pixel(world.player_x) - player->w / 2, defender_wall_y_truncated() - player->h, player->w, player->h);
 }
 
 static void draw_hud()

@@ -5,33 +5,16 @@
 static RLE_SPRITE* sprites[OBJ_COUNT];
 static const DATAFILE* sprites_of = nullptr;   // the resource file they were made from
 
-BITMAP* picture_of(int index)
-{
-    switch (index) {
-    case OBJ_CLOUD: return world.cloud_pic;
-    case OBJ_ARROW_ICON_DIM: return world.arrow_icon_dim;
-    case OBJ_ARROW_ICON_LIT: return world.arrow_icon_lit;
-    case OBJ_BOMB_ICON_DIM: return world.bomb_icon_dim;
-    case OBJ_BOMB_ICON_LIT: return world.bomb_icon_lit;
-    case OBJ_PLAYER: return world.player_pic;
-    case OBJ_DOORWAY: return world.doorway_pic;
-    case OBJ_DOOR_ARCH: return world.door_arch_pic;
-    case OBJ_BOMB: return world.bomb_pic;
-    default: return obj_bitmap(index);
-    }
-}
-
 static bool is_icon(int obj)
 {
-    return obj == OBJ_ARROW_ICON_DIM || obj == OBJ_ARROW_ICON_LIT || obj == OBJ_BOMB_ICON_DIM ||
-           obj == OBJ_BOMB_ICON_LIT;
+    return !obj_is_spare(obj) && object_row(obj).use == USE_ICON;
 }
 
-// Pictures that are never drawn as figures: the two maps, and the scene, which is
-// the backdrop's.
+// Pictures that are never drawn as figures (the maps, and the scene, which is the
+// backdrop's) get no sprite.
 static bool is_figure(int obj)
 {
-    return obj != OBJ_ROUTE_MAP && obj != OBJ_GROUND_MAP && obj != OBJ_SCENE && !obj_is_spare(obj) &&
+    return !obj_is_spare(obj) && (object_row(obj).use == USE_FIGURE || object_row(obj).use == USE_ICON) &&
            world.data[obj].type == DAT_BITMAP;
 }
 

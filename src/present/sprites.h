@@ -10,11 +10,6 @@ struct BITMAP;
 void prepare_sprites();
 void release_sprites();
 
-// A picture object through the handle start-up bound for it, where it bound one
-// (the cloud, the icons, the defender, the doorway, the arch, the bomb), and
-// looked up at the moment of use otherwise.
-BITMAP* picture_of(int index);
-
 // Draws picture object `obj` with its top-left corner at (x, y) into the back
 // buffer, whole, as masked_blit(picture, back_buffer, 0, 0, x, y, w, h) would. The
 // weapon icons are drawn as their top-left ICON_SIZE square.

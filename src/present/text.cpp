@@ -6,20 +6,20 @@
 
 void text_left(int x, int y, const char* text)
 {
-    textout_ex(world.back_buffer, world.outline_font, text, x, y, COLOR_DARK, -1);
-    textout_ex(world.back_buffer, world.text_font, text, x, y, COLOR_LIGHT, -1);
+    textout_ex(world.back_buffer, font_of(OBJ_OUTLINE_FONT), text, x, y, COLOR_DARK, -1);
+    textout_ex(world.back_buffer, font_of(OBJ_TEXT_FONT), text, x, y, COLOR_LIGHT, -1);
 }
 
 void text_centre(int x, int y, const char* text)
 {
-    textout_centre_ex(world.back_buffer, world.outline_font, text, x, y, COLOR_DARK, -1);
-    textout_centre_ex(world.back_buffer, world.text_font, text, x, y, COLOR_LIGHT, -1);
+    textout_centre_ex(world.back_buffer, font_of(OBJ_OUTLINE_FONT), text, x, y, COLOR_DARK, -1);
+    textout_centre_ex(world.back_buffer, font_of(OBJ_TEXT_FONT), text, x, y, COLOR_LIGHT, -1);
 }
 
 static void text_right(int x, int y, const char* text)
 {
-    textout_right_ex(world.back_buffer, world.outline_font, text, x, y, COLOR_DARK, -1);
-    textout_right_ex(world.back_buffer, world.text_font, text, x, y, COLOR_LIGHT, -1);
+    textout_right_ex(world.back_buffer, font_of(OBJ_OUTLINE_FONT), text, x, y, COLOR_DARK, -1);
+    textout_right_ex(world.back_buffer, font_of(OBJ_TEXT_FONT), text, x, y, COLOR_LIGHT, -1);
 }
 
 struct HudText {
@@ -45,7 +45,7 @@ void release_hud_texts()
 void prepare_hud_texts()
 {
     release_hud_texts();
-    int h = MAX(text_height(world.outline_font), text_height(world.text_font));
+    int h = MAX(text_height(font_of(OBJ_OUTLINE_FONT)), text_height(font_of(OBJ_TEXT_FONT)));
     for (HudText& t : hud)
         t.picture = create_bitmap_ex(8, FIELD_W, MAX(h, 1));
     hud_of = world.data;
@@ -78,12 +78,12 @@ void hud_text(int slot, TextAlign align, int x, int y, const char* text)
         return;
     }
     if (std::strcmp(t.words, text) != 0) {
-        int outline_left = pass_left(align, world.outline_font, text);
-        int face_left = pass_left(align, world.text_font, text);
+        int outline_left = pass_left(align, font_of(OBJ_OUTLINE_FONT), text);
+        int face_left = pass_left(align, font_of(OBJ_TEXT_FONT), text);
         int left = MIN(outline_left, face_left);
-        int right = MAX(outline_left + text_length(world.outline_font, text),
-                        face_left + text_length(world.text_font, text));
-        int h = MAX(text_height(world.outline_font), text_height(world.text_font));
+        int right = MAX(outline_left + text_length(font_of(OBJ_OUTLINE_FONT), text),
+                        face_left + text_length(font_of(OBJ_TEXT_FONT), text));
+        int h = MAX(text_height(font_of(OBJ_OUTLINE_FONT)), text_height(font_of(OBJ_TEXT_FONT)));
         if (std::strlen(text) >= sizeof t.words || right - left > t.picture->w || h > t.picture->h) {
             // Too long to keep: drawn pass by pass, and nothing kept.
             t.words[0] = '\0';
@@ -92,8 +92,8 @@ void hud_text(int slot, TextAlign align, int x, int y, const char* text)
             return;
         }
         clear_to_color(t.picture, COLOR_CLEAR);
-        textout_ex(t.picture, world.outline_font, text, outline_left - left, 0, COLOR_DARK, -1);
-        textout_ex(t.picture, world.text_font, text, face_left - left, 0, COLOR_LIGHT, -1);
+        textout_ex(t.picture, font_of(OBJ_OUTLINE_FONT), text, outline_left - left, 0, COLOR_DARK, -1);
+        textout_ex(t.picture, font_of(OBJ_TEXT_FONT), text, face_left - left, 0, COLOR_LIGHT, -1);
         std::strcpy(t.words, text);
         t.left = left;
         t.w = right - left;

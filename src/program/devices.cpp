@@ -1,6 +1,6 @@
 #include "program/devices.h"
 
-#include "program/loop.h"
+#include "program/close_request.h"
 
 #include "world/world.h"
 

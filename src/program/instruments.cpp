@@ -1,6 +1,7 @@
 #include "program/instruments.h"
 
-#include "datafile/memory.h"
+#include "program/file_copy.h"
+#include "program/files.h"
 #include "datafile/patches.h"
 
 #include <cstdio>

@@ -9,8 +9,6 @@
 #include "sound/sound.h"
 #include "world/world.h"
 
-std::atomic<bool> close_requested{false};
-
 // The 60 Hz timer callback: one more tick owed.
 static void on_tick()
 {

@@ -1,12 +1,7 @@
 // The one game of a run: the difficulty choice, then the fixed-rate loop.
 #pragma once
 
-#include <atomic>
-
-// The player asked the window to close (its close button, where the game
-// hears it), from any thread: the dialog stops waiting, play ends after the
-// frame in hand as on Esc, and the game shuts down as usual.
-extern std::atomic<bool> close_requested;
+#include "program/close_request.h"
 
 // Starts the timer that calls on_tick 60 times a second (0 when it runs) and
 // stops it again; a test stands in its own.

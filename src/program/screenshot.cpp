@@ -1,18 +1,13 @@
 #include "program/screenshot.h"
 
+#include "program/replace_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifdef _WIN32
-// No links to follow, and a rename that replaces a file needs the system's own call.
-#include <winalleg.h>
-#define lstat stat
-#define S_ISLNK(mode) 0
-#endif
 
 #ifndef O_BINARY
 #define O_BINARY 0
@@ -104,27 +99,6 @@ int create_beside(const char* path, char (&name)[NAME_SIZE])
             return fd;
     }
     return -1;
-}
-
-// Whether what stands at path may be replaced: nothing, a regular file (an
-// earlier screenshot) or a link, which the rename replaces, not its target.
-// A pipe, device or socket at the name is someone's, and stays.
-bool replaceable(const char* path)
-{
-    struct stat st;
-    if (lstat(path, &st) != 0)
-        return errno == ENOENT;
-    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
-}
-
-// Puts the file at temp in place of path at once, replacing a file or link there.
-bool replace_with(const char* temp, const char* path)
-{
-#ifdef _WIN32
-    return MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    return rename(temp, path) == 0;
-#endif
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "program/signals.h"
 
-#include "program/loop.h"
+#include "program/close_request.h"
+#include "program/signals_platform.h"
 
 #include <atomic>
 #include <csignal>
@@ -52,10 +53,7 @@ void on_close_signal(int sig)
     if (!close_signal.compare_exchange_strong(none, sig))
         _exit(128 + sig);
     close_requested.store(true);
-#ifdef _WIN32
-    // Windows puts the default back before each call.
-    signal(sig, on_close_signal);
-#endif
+    keep_close_handler(sig, on_close_signal);
 }
 
 void on_crash(int sig)
@@ -70,45 +68,19 @@ void on_crash(int sig)
     raise(sig);
 }
 
-void handle(int sig, void (*handler)(int))
-{
-#ifdef _WIN32
-    signal(sig, handler);
-#else
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    // The calls the signal interrupts go on: it only leaves a request.
-    action.sa_flags = SA_RESTART;
-    sigaction(sig, &action, nullptr);
-#endif
-}
-
-bool ignored_now(int sig)
-{
-#ifdef _WIN32
-    (void)sig;
-    return false;
-#else
-    struct sigaction now;
-    return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
-#endif
-}
-
 }  // namespace
 
 void catch_signals()
 {
     if (!looked) {
         for (Caught& c : caught) {
-            c.ignored = ignored_now(c.sig);
+            c.ignored = signal_ignored_now(c.sig);
             std::snprintf(c.line, sizeof c.line, "kelm: ended by signal %d (%s)\n", c.sig, c.what);
         }
         looked = true;
     }
     for (const Caught& c : caught)
-        handle(c.sig, c.ignored ? SIG_IGN : c.handler);
+        take_signal(c.sig, c.ignored ? SIG_IGN : c.handler);
 }
 
 int exit_status(int status)

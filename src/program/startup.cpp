@@ -2,12 +2,13 @@
 
 #include "present/frame.h"
 #include "datafile/check.h"
-#include "datafile/memory.h"
+#include "program/files.h"
 #include "program/devices.h"
+#include "program/failure_box.h"
 #include "program/instruments.h"
 #include "program/loop.h"
 #include "program/signals.h"
-#include "program/window_loss.h"
+#include "program/window.h"
 #include "rules/player.h"
 #include "rules/wall.h"
 #include "world/world.h"
@@ -43,7 +44,7 @@ int load_resources()
         world.data = nullptr;
         return refuse_datafile("lacks a picture, map, font or sound the game needs, or holds one of the wrong kind");
     }
-    set_palette(static_cast<RGB*>(world.data[OBJ_PALETTE].dat));
+    set_palette(palette_of(OBJ_PALETTE));
     return 0;
 }
 
@@ -96,9 +97,11 @@ static int init_game()
     // Each step's own words only: a driver that was tried and passed over
     // during an earlier step leaves its complaint behind.
     allegro_error[0] = '\0';
+    name_window();
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, WINDOW_W, WINDOW_H, 0, 0) != 0)
         return FAIL_GFX_MODE;
     watch_window();
+    hear_close_button();
     world.back_buffer = create_bitmap_ex(8, FIELD_W, FIELD_H);
     if (!world.back_buffer)
         return FAIL_BACK_BUFFER;
@@ -113,7 +116,7 @@ static int init_game()
 
     // The library's own pointer is never shown: the frame draws the pointer
     // into the back buffer, at the game's (halved) mouse position.
-    set_mouse_sprite(obj_bitmap(OBJ_POINTER));
+    set_mouse_sprite(picture_of(OBJ_POINTER));
     set_mouse_sprite_focus(POINTER_FOCUS, POINTER_FOCUS);
     position_mouse(WINDOW_W / 2, WINDOW_H / 2);
 
@@ -130,15 +133,9 @@ static void report_startup_failure(int code)
 {
     const char* reason = startup_failure_reason(code);
     if (system_driver) {
-        // The message is a box the player closes: the reason is there already.
+        // The reason first: the box waits for the player to close it.
         fprintf(stderr, "%s\n", reason);
-#ifdef _WIN32
-        // Started from Explorer the program has no terminal for that line:
-        // the box carries the reason itself, under the message.
-        allegro_message("%s\n%s", STARTUP_FAILED_MESSAGE, reason);
-#else
-        allegro_message("%s", STARTUP_FAILED_MESSAGE);
-#endif
+        show_failure_box(STARTUP_FAILED_MESSAGE, reason);
     } else {
         // Without the library the message goes to the terminal, unended.
         allegro_message("%s", STARTUP_FAILED_MESSAGE);
@@ -170,6 +167,7 @@ void shut_down()
     world.back_buffer = nullptr;
     unload_datafile(world.data);
     world.data = nullptr;
+    stop_hearing_close_button();
     stop_watching_window();
     allegro_exit();
     release_instruments();

@@ -6,7 +6,3 @@
 // out (the screenshot written, F12's release awaited); the world's step
 // (update_world). The quit it may ask for is the loop's to carry out.
 void run_tick();
-
-// The world's step of one tick, each rule in its place. After game over only
-// the fade goes on.
-void update_world();

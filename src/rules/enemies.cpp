@@ -126,7 +126,7 @@ static void walk(Enemy& e)
     // the tick "at the door" and walks on in the next one, the door being broken.
     if (in_rect(DOOR_LEFT, DOOR_TOP, DOOR_RIGHT, DOOR_BOTTOM, e.x, e.y))
         e.state = ENEMY_AT_DOOR;
-    if (in_rect(TARGET_LEFT, TARGET_TOP, TARGET_RIGHT, TARGET_BOTTOM, e.x, e.y))
+    if (in_rect(TREASURY_LEFT, TREASURY_TOP, TREASURY_RIGHT, TREASURY_BOTTOM, e.x, e.y))
         world.game_over = true;
 }
 

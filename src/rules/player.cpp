@@ -12,10 +12,11 @@ constexpr int AIM_HALF_WIDTH_FROM_ROW_0 = 155;
 // Shots leave from this many rows above the wall top, where the defender's bow is.
 constexpr double LAUNCH_HEIGHT = 8.0;
 
-// Wall-top row under a position, by its pixel column.
-static int wall_top_under(double x)
+// Wall-top row under a position, its column the floor of x (to_pixel), as the
+// rules place shots and the aim frame.
+static int wall_y_floored(double x)
 {
-    return wall_y_at(to_pixel(x));
+    return wall_y_clamped(to_pixel(x));
 }
 
 // Only the selected weapon is tried; a weapon that is reloading or spent stays silent.
@@ -41,7 +42,7 @@ static void fire_selected(double mx, double my)
     if (*cooldown != 0 || *ammo <= 0)
         return;
     sound_play(cue, 1000);
-    fire_shot(world.weapon, world.player_x, wall_top_under(world.player_x) - LAUNCH_HEIGHT, mx, my);
+    fire_shot(world.weapon, world.player_x, wall_y_floored(world.player_x) - LAUNCH_HEIGHT, mx, my);
     (*ammo)--;
     *cooldown = reload;
 }
@@ -86,7 +87,7 @@ void read_input()
 
 void update_aim_zone()
 {
-    int w = wall_top_under(world.player_x);
+    int w = wall_y_floored(world.player_x);
     world.aim_bottom = AIM_BOTTOM_FROM_ROW_0 - w;
     world.aim_half_width = AIM_HALF_WIDTH_FROM_ROW_0 - w;
 }

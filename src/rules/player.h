@@ -9,5 +9,5 @@ void read_input();
 void update_aim_zone();
 
 // The defender's walking step, the clamp to the wall, the aim zone and the two
-// fire cooldowns: one tick's worth, run right after the bonus walker.
+// fire cooldowns: one tick's worth (its place in the tick: rules/schedule.cpp).
 void player_step();

@@ -4,14 +4,14 @@
 
 bool sound_log_only = false;
 
-static SoundCue sound_log[SOUND_LOG_SIZE];
+static SoundLibraryCall sound_log[SOUND_LOG_SIZE];
 static int log_count = 0;
 static int log_dropped = 0;
 
 // Every call is made from its log entry, so the log holds what the library got.
-static const SoundCue& log_call(const SoundCue& cue)
+static const SoundLibraryCall& log_call(const SoundLibraryCall& cue)
 {
-    static SoundCue unlogged;
+    static SoundLibraryCall unlogged;
     if (log_count < SOUND_LOG_SIZE)
         return sound_log[log_count++] = cue;
     log_dropped++;
@@ -30,26 +30,13 @@ static int object_index(const void* dat)
     return -1;
 }
 
-// A cue's sample, through the handle start-up bound for it.
-static SAMPLE* sample_of(int obj)
-{
-    switch (obj) {
-    case OBJ_ARROW_SOUND: return world.arrow_sound;
-    case OBJ_BOMB_SOUND: return world.bomb_sound;
-    case OBJ_BLAST_SOUND: return world.blast_sound;
-    case OBJ_DEATH_SOUND: return world.death_sound;
-    case OBJ_WALKER_SOUND: return world.walker_sound;
-    default: return static_cast<SAMPLE*>(world.data[obj].dat);
-    }
-}
-
 void sound_play(int obj, int freq)
 {
     if (!world.sound_ok)
         return;
     SAMPLE* sample = sample_of(obj);
     // The log names the object the sample really is.
-    const SoundCue& c = log_call({CALL_PLAY_SAMPLE, object_index(sample), CUE_VOLUME, CUE_PAN, freq, 0, 0, 0});
+    const SoundLibraryCall& c = log_call({CALL_PLAY_SAMPLE, object_index(sample), CUE_VOLUME, CUE_PAN, freq, 0, 0, 0});
     if (!sound_log_only)
         play_sample(sample, c.volume, c.pan, c.freq, c.loop);
 }
@@ -58,7 +45,7 @@ void sound_set_volume(int digi, int midi)
 {
     if (!world.sound_ok)
         return;
-    const SoundCue& c = log_call({CALL_SET_VOLUME, 0, 0, 0, 0, 0, MID(0, digi, 255), MID(0, midi, 255)});
+    const SoundLibraryCall& c = log_call({CALL_SET_VOLUME, 0, 0, 0, 0, 0, MID(0, digi, 255), MID(0, midi, 255)});
     if (!sound_log_only)
         set_volume(c.digi, c.midi);
 }
@@ -67,9 +54,9 @@ void sound_start_music()
 {
     if (!world.sound_ok)
         return;
-    const SoundCue& c = log_call({CALL_PLAY_MIDI, object_index(world.music), 0, 0, 0, 1, 0, 0});
+    const SoundLibraryCall& c = log_call({CALL_PLAY_MIDI, object_index(music_of(OBJ_MUSIC)), 0, 0, 0, 1, 0, 0});
     if (!sound_log_only)
-        play_midi(world.music, c.loop);
+        play_midi(music_of(OBJ_MUSIC), c.loop);
 }
 
 void sound_stop_music()
@@ -83,7 +70,7 @@ void sound_stop_music()
 
 int sound_log_count() { return log_count; }
 int sound_log_dropped() { return log_dropped; }
-const SoundCue& sound_log_entry(int i) { return sound_log[i]; }
+const SoundLibraryCall& sound_log_entry(int i) { return sound_log[i]; }
 
 void sound_log_clear()
 {

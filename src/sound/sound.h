@@ -13,11 +13,11 @@ void sound_set_volume(int digi, int midi);
 void sound_start_music();   // OBJ_MUSIC, looping
 void sound_stop_music();
 
-enum SoundCall { CALL_PLAY_SAMPLE, CALL_SET_VOLUME, CALL_PLAY_MIDI, CALL_STOP_MIDI };
+enum SoundCallKind { CALL_PLAY_SAMPLE, CALL_SET_VOLUME, CALL_PLAY_MIDI, CALL_STOP_MIDI };
 
 // One call to the library, with the arguments as passed.
-struct SoundCue {
-    SoundCall call;
+struct SoundLibraryCall {
+    SoundCallKind call;
     int object;   // CALL_PLAY_SAMPLE: the sample's object index; CALL_PLAY_MIDI: the music's
     int volume;   // CALL_PLAY_SAMPLE
     int pan;      // CALL_PLAY_SAMPLE
@@ -33,5 +33,5 @@ extern bool sound_log_only;
 constexpr int SOUND_LOG_SIZE = 4096;
 int sound_log_count();                 // entries kept since the last clear, at most SOUND_LOG_SIZE
 int sound_log_dropped();               // calls beyond the log's size since the last clear
-const SoundCue& sound_log_entry(int i);
+const SoundLibraryCall& sound_log_entry(int i);
 void sound_log_clear();

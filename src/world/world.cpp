@@ -11,35 +11,15 @@ void reset_world()
     new (&world) World();
 }
 
-BITMAP* obj_bitmap(int index)
-{
-    return static_cast<BITMAP*>(world.data[index].dat);
-}
-
 void bind_resources()
 {
-    world.route_map = obj_bitmap(OBJ_ROUTE_MAP);
-    world.ground_map = obj_bitmap(OBJ_GROUND_MAP);
-    world.cloud_pic = obj_bitmap(OBJ_CLOUD);
-    world.arrow_icon_dim = obj_bitmap(OBJ_ARROW_ICON_DIM);
-    world.arrow_icon_lit = obj_bitmap(OBJ_ARROW_ICON_LIT);
-    world.bomb_icon_dim = obj_bitmap(OBJ_BOMB_ICON_DIM);
-    world.bomb_icon_lit = obj_bitmap(OBJ_BOMB_ICON_LIT);
-    world.player_pic = obj_bitmap(OBJ_PLAYER);
-    world.doorway_pic = obj_bitmap(OBJ_DOORWAY);
-    world.door_arch_pic = obj_bitmap(OBJ_DOOR_ARCH);
-    world.bomb_pic = obj_bitmap(OBJ_BOMB);
-    world.text_font = static_cast<FONT*>(world.data[OBJ_TEXT_FONT].dat);
-    world.outline_font = static_cast<FONT*>(world.data[OBJ_OUTLINE_FONT].dat);
-    world.music = static_cast<MIDI*>(world.data[OBJ_MUSIC].dat);
-    world.arrow_sound = static_cast<SAMPLE*>(world.data[OBJ_ARROW_SOUND].dat);
-    world.bomb_sound = static_cast<SAMPLE*>(world.data[OBJ_BOMB_SOUND].dat);
-    world.blast_sound = static_cast<SAMPLE*>(world.data[OBJ_BLAST_SOUND].dat);
-    world.death_sound = static_cast<SAMPLE*>(world.data[OBJ_DEATH_SOUND].dat);
-    world.walker_sound = static_cast<SAMPLE*>(world.data[OBJ_WALKER_SOUND].dat);
+    for (int i = 0; i < OBJ_COUNT; i++)
+        world.bound[i] = !obj_is_spare(i) && object_row(i).binding == BOUND ? world.data[i].dat : nullptr;
+    world.route_map = picture_of(OBJ_ROUTE_MAP);
+    world.ground_map = picture_of(OBJ_GROUND_MAP);
 }
 
-int wall_y_at(int column)
+int wall_y_clamped(int column)
 {
     return world.wall_y[MID(0, column, FIELD_W - 1)];
 }

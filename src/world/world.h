@@ -124,26 +124,12 @@ struct World {
     DATAFILE* data = nullptr;
     BITMAP* back_buffer = nullptr;
 
-    // Borrowed views into data, bound at start-up.
+    // Borrowed views into data, bound at start-up: the two maps the rules read
+    // under their own names, and every object whose row in layout/objects.h is
+    // BOUND (null elsewhere). Reach them through picture_of and friends below.
     BITMAP* route_map = nullptr;
     BITMAP* ground_map = nullptr;
-    BITMAP* cloud_pic = nullptr;
-    BITMAP* arrow_icon_dim = nullptr;
-    BITMAP* arrow_icon_lit = nullptr;
-    BITMAP* bomb_icon_dim = nullptr;
-    BITMAP* bomb_icon_lit = nullptr;
-    BITMAP* player_pic = nullptr;
-    BITMAP* doorway_pic = nullptr;
-    BITMAP* door_arch_pic = nullptr;
-    BITMAP* bomb_pic = nullptr;
-    FONT* text_font = nullptr;
-    FONT* outline_font = nullptr;
-    MIDI* music = nullptr;
-    SAMPLE* arrow_sound = nullptr;
-    SAMPLE* bomb_sound = nullptr;
-    SAMPLE* blast_sound = nullptr;
-    SAMPLE* death_sound = nullptr;
-    SAMPLE* walker_sound = nullptr;
+    void* bound[OBJ_COUNT] = {};
 };
 
 extern World world;
@@ -152,18 +138,29 @@ extern World world;
 // cleared). The game itself never calls this; tests and tools do.
 void reset_world();
 
-// Binds the handles of the loaded resource file (world.data must be set).
+// Binds the handles of the loaded resource file (world.data must be set): every
+// BOUND row of layout/objects.h.
 void bind_resources();
 
 // The wall-top row of a column; a column off the field reads its nearest edge,
 // so a position set by hand can never index outside the row.
-int wall_y_at(int column);
+int wall_y_clamped(int column);
 
 // Empties the three pools and their ring indices, as the game does when play starts.
 void empty_pools();
 
-// Object i of the resource file, looked up at the moment of use.
-BITMAP* obj_bitmap(int index);
+// Object i of the resource file, the one way the game reaches it: through the
+// handle start-up bound for it where its row is BOUND, looked up in the loaded
+// array at the moment of use otherwise.
+inline void* object_data(int index)
+{
+    return !obj_is_spare(index) && object_row(index).binding == BOUND ? world.bound[index] : world.data[index].dat;
+}
+inline BITMAP* picture_of(int index) { return static_cast<BITMAP*>(object_data(index)); }
+inline SAMPLE* sample_of(int index) { return static_cast<SAMPLE*>(object_data(index)); }
+inline FONT* font_of(int index) { return static_cast<FONT*>(object_data(index)); }
+inline MIDI* music_of(int index) { return static_cast<MIDI*>(object_data(index)); }
+inline RGB* palette_of(int index) { return static_cast<RGB*>(object_data(index)); }
 
 // Fixed point (16.16, rounded, saturating) then an arithmetic shift: the floor.
 int to_pixel(double v);

@@ -21,7 +21,7 @@
 
 #include "datafile_fixtures.h"
 #include "datafile/check.h"
-#include "datafile/memory.h"
+#include "program/files.h"
 #include "program/startup.h"
 #include "support.h"
 
@@ -629,4 +629,73 @@ TEST(DatafileCheck, FontsHoldEveryPrintableCharacterAtASaneSize)
             EXPECT_EQ(resources_usable(loaded), c.usable);
             unload_datafile(loaded);
         }
+}
+
+namespace {
+
+// A file packed whole by hand: its stream writes "ALL.", then takes the first
+// three bytes of the object count by one copy of three bytes from `from` in the
+// unpacker's ring, then writes the rest of `file` (a plain file of one object,
+// whose count's first three bytes are 0) byte by byte.
+Bytes packed_whole_copying_from(unsigned from, const Bytes& file)
+{
+    // file: "slh." "ALL." then the count, 00 00 00 01, then the object.
+    Bytes ops;   // the unpacker's groups: a flag byte, then eight literals or copies
+    Bytes stream;
+    std::vector<Bytes> items;
+    for (size_t i = 4; i < 8; i++)
+        items.push_back({file[i]});
+    items.push_back({uint8_t(from & 0xFF), uint8_t(((from >> 4) & 0xF0) | 0)});   // a copy of 3
+    for (size_t i = 11; i < file.size(); i++)
+        items.push_back({file[i]});
+    for (size_t g = 0; g < items.size(); g += 8) {
+        uint8_t flags = 0;
+        Bytes group;
+        for (size_t k = 0; k < 8 && g + k < items.size(); k++) {
+            if (items[g + k].size() == 1)
+                flags |= uint8_t(1 << k);
+            group.insert(group.end(), items[g + k].begin(), items[g + k].end());
+        }
+        stream.push_back(flags);
+        stream.insert(stream.end(), group.begin(), group.end());
+    }
+    Bytes b = {'s', 'l', 'h', '!'};
+    b.insert(b.end(), stream.begin(), stream.end());
+    return b;
+}
+
+}  // namespace
+
+// A file packed whole starts its stream with the unpacker's ring like an object
+// packed on its own: a copy from the ring's cleared part gives zeros and the
+// file is let through; a copy from the part the library leaves as the heap had
+// it is refused, whatever the heap held there. Each uncleared case follows an
+// unpacking of the good file, whose ring the next one is most likely given
+// again: its uncleared part then holds that file's own bytes, the count's
+// zeros among them, which would make a good file of it. The check may not
+// depend on them.
+TEST(DatafileCheck, AFilePackedWholeMayNotReadTheRingsUnclearedPart)
+{
+    const Bytes file = dat_file({dat_object(DAT_DATA, {1, 2, 3})});
+    ASSERT_TRUE(datafile_bytes_intact(file.data(), file.size()));
+    ASSERT_EQ(Bytes(file.begin() + 8, file.begin() + 12), (Bytes{0, 0, 0, 1}));
+    const unsigned first_write = 4096 - 18;   // the ring's first output byte lands here, the rest uncleared
+    const Bytes good = packed_whole_copying_from(0, file);
+    struct Case {
+        const char* name;
+        unsigned from;
+        bool intact;
+    } cases[] = {
+        {"from the ring's cleared start", 0, true},
+        {"from the last cleared bytes", first_write - 3, true},
+        {"from the uncleared part, where an earlier unpacking put zeros", first_write + 4, false},
+        {"from the uncleared part, ahead of what was written", first_write + 9, false},
+        {"from the ring's last bytes", 4096 - 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(datafile_bytes_intact(good.data(), good.size()));
+        const Bytes packed = packed_whole_copying_from(c.from, file);
+        EXPECT_EQ(datafile_bytes_intact(packed.data(), packed.size()), c.intact);
+    }
 }

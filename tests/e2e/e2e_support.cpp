@@ -179,6 +179,12 @@ void XServer::stop(int sig)
     }
 }
 
+void XServer::signal(int sig)
+{
+    if (server_)
+        server_->signal(sig);
+}
+
 std::string run_command(const std::vector<std::string>& argv, int* status)
 {
     int fds[2];
@@ -241,10 +247,37 @@ std::vector<std::string> program_env(const ScratchDir& dir, const std::string& c
             "LSAN_OPTIONS=suppressions=" + dir.path("leaks.supp") + ":fast_unwind_on_malloc=0"};
 }
 
-Game::Game(bool with_media, const std::string& patches, const std::string& ignored)
+WindowManager::WindowManager(const std::string& display)
+{
+    // Its own home and configuration folders: the default configuration,
+    // nothing of the machine's, and nothing written outside the test.
+    // It is ready once it runs its start-up command: it names itself on the
+    // root window earlier, but a window asking to be shown before it has
+    // taken in the windows already there is never shown (its request is
+    // dropped), and the game would wait for its window for good.
+    const std::string ready_file = dir_.path("ready");
+    wm_ = new Child({"openbox", "--sm-disable", "--startup", "touch " + ready_file}, dir_.folder(),
+                    {"DISPLAY=" + display, "HOME=" + dir_.folder(), "XDG_CONFIG_HOME=" + dir_.path("config"),
+                     "XDG_CACHE_HOME=" + dir_.path("cache"), "XDG_DATA_HOME=" + dir_.path("data")},
+                    dir_.path("openbox.log"));
+    auto ready = [&] { return access(ready_file.c_str(), F_OK) == 0 || !wm_->running(); };
+    ok_ = wm_->running() && poll_until(ready, PATIENCE) && wm_->running();
+}
+
+WindowManager::~WindowManager()
+{
+    delete wm_;
+}
+
+Game::Game(bool with_media, const std::string& patches, const std::string& ignored, Desktop desktop)
 {
     if (dir_.folder().empty() || !server_.ok())
         return;
+    if (desktop == Desktop::MANAGED) {
+        wm_ = new WindowManager(server_.display());
+        if (!wm_->ok())
+            return;
+    }
     if (with_media)
         std::filesystem::create_directory_symlink(std::string(KELM_BUILD_DIR) + "/media", dir_.path("media"));
     std::vector<std::string> env = program_env(dir_, capture_path(), patches);
@@ -258,6 +291,14 @@ Game::Game(bool with_media, const std::string& patches, const std::string& ignor
 Game::~Game()
 {
     delete game_;
+    delete wm_;
+}
+
+std::string Game::property(const std::string& name)
+{
+    std::string out =
+        run_command({"env", "DISPLAY=" + server_.display(), "xprop", "-id", std::to_string(window()), name});
+    return out.find("not found") != std::string::npos || out.find("no such atom") != std::string::npos ? "" : out;
 }
 
 long Game::capture_size() const
@@ -271,6 +312,15 @@ void Game::xdo(const std::vector<std::string>& args)
     std::vector<std::string> argv = {"env", "DISPLAY=" + server_.display(), "xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     run_command(argv);
+}
+
+int Game::wmctrl(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {"env", "DISPLAY=" + server_.display(), "wmctrl"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int status = -1;
+    run_command(argv, &status);
+    return status;
 }
 
 unsigned long search_window(const std::string& display, const std::vector<std::string>& what)

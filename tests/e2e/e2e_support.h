@@ -54,6 +54,9 @@ public:
     // Ends the server: by default as asked to, closing its windows first;
     // SIGKILL cuts every connection with no word to the clients.
     void stop(int sig = SIGTERM);
+    // Sends the server a signal and leaves it be: SIGSTOP freezes the display,
+    // so that its clients wait on it, SIGCONT lets it go on.
+    void signal(int sig);
 
 private:
     ScratchDir dir_{"kelm-e2e"};
@@ -105,6 +108,28 @@ std::vector<std::string> program_env(const ScratchDir& dir, const std::string& c
 // driver puts it on a 24-bit display.
 uint32_t screen_rgb(const struct RGB& entry);
 
+// Where the game's window opens: on a bare X server, as every test had it, or
+// on a desktop, with a window manager (Debian's openbox) that frames the
+// window, closes it through WM_DELETE_WINDOW when asked (_NET_CLOSE_WINDOW, as
+// a title bar's close button does), minimises it and moves the focus away.
+enum class Desktop { BARE, MANAGED };
+
+// A window manager running on `display`, ready once it has said so on the
+// root window (_NET_SUPPORTING_WM_CHECK); ended with it.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    ScratchDir dir_{"kelm-wm"};
+    Child* wm_ = nullptr;
+    bool ok_ = false;
+};
+
 // The game, started from its build folder's program in a fresh working folder
 // that has (or lacks) the resource file, on a private X server, its sound
 // written to capture.wav in that folder, its instruments read from `patches`,
@@ -112,10 +137,12 @@ uint32_t screen_rgb(const struct RGB& entry);
 // nohup or a shell's background job starts a program.
 class Game {
 public:
-    explicit Game(bool with_media = true, const std::string& patches = KELM_PATCHES, const std::string& ignored = "");
+    explicit Game(bool with_media = true, const std::string& patches = KELM_PATCHES, const std::string& ignored = "",
+                  Desktop desktop = Desktop::BARE);
+    explicit Game(Desktop desktop) : Game(true, KELM_PATCHES, "", desktop) {}
     ~Game();
 
-    bool started() const { return server_.ok() && game_ != nullptr; }
+    bool started() const { return server_.ok() && game_ != nullptr && (!wm_ || wm_->ok()); }
     Child& process() { return *game_; }
     XServer& server() { return server_; }
     const ScratchDir& dir() const { return dir_; }
@@ -134,6 +161,8 @@ public:
 
     // xdotool with the game's display.
     void xdo(const std::vector<std::string>& args);
+    // wmctrl with the game's display: asks the window manager; its status.
+    int wmctrl(const std::vector<std::string>& args);
     // Holds the key (an X key name such as "4", "Left", "Escape") until `done`
     // says yes or `seconds` have passed, then lets it go; `done`'s last answer.
     bool hold_key(const std::string& keysym, const std::function<bool()>& done, double seconds);
@@ -144,9 +173,14 @@ public:
     // A command's log of standard output and error so far, for failure messages.
     std::string log() const;
 
+    // A property of the game's window as xprop prints it ("WM_CLASS(STRING) =
+    // ..."); empty if the window lacks it.
+    std::string property(const std::string& name);
+
 private:
     ScratchDir dir_{"kelm-e2e"};
     XServer server_;
+    WindowManager* wm_ = nullptr;
     Child* game_ = nullptr;
     unsigned long window_ = 0;
 };

@@ -62,7 +62,7 @@ bool shows_sprite(const Picture& pic, BITMAP* sprite, int x, int y)
 
 bool shows_play(const Picture& pic)
 {
-    return shows_sprite(pic, obj_bitmap(OBJ_ARROW_ICON_LIT), ARROW_ICON_X, 0);
+    return shows_sprite(pic, picture_of(OBJ_ARROW_ICON_LIT), ARROW_ICON_X, 0);
 }
 
 // Whether the HUD's arrow count under the arrow icon reads `count`: the two
@@ -98,3 +98,23 @@ Picture dialog_on_screen()
     return on_screen(world.back_buffer, game_palette());
 }
 
+
+int aim_frame_centre(const Picture& pic)
+{
+    // From the frame's two sides: columns in the aim-frame colour all the way
+    // down rows 135 to 175.
+    if (pic.w != WINDOW_W)
+        return -1;
+    int left = -1, right = -1;
+    for (int x = 0; x < WINDOW_W; x += WINDOW_SCALE) {
+        bool side = true;
+        for (int y = 135; y <= 175 && side; y++)
+            side = pic.at(x, y * WINDOW_SCALE) == colour(COLOR_AIM);
+        if (side) {
+            if (left < 0)
+                left = x / WINDOW_SCALE;
+            right = x / WINDOW_SCALE;
+        }
+    }
+    return left < 0 || left == right ? -1 : (left + right) / 2;
+}

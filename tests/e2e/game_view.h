@@ -38,3 +38,7 @@ bool shows_game_over(const Picture& pic);
 
 // The difficulty dialog as the game composes it, as the window shows it.
 Picture dialog_on_screen();
+
+// The back-buffer column the aim-zone frame (centred on the defender) is
+// centred on; -1 if it does not show.
+int aim_frame_centre(const Picture& pic);

@@ -1,7 +1,8 @@
-// How the real game ends when it is not the player who ends it: a signal that
-// asks it to (a logout, Ctrl-C, a closed terminal) ends it as Esc does, at
-// every moment of a game, and then with the status of a program ended by that
-// signal; a crash ends it by its own signal, with a line saying so.
+// How the real game ends other than by Esc: the window's close button, under a
+// window manager, ends it as Esc does at every moment of a game, with status
+// 0; a signal that asks it to (a logout, Ctrl-C, a closed terminal) ends it
+// the same way, and then with the status of a program ended by that signal; a
+// crash ends it by its own signal, with a line saying so.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -37,7 +38,9 @@ const char* moment_name(Moment m)
 // Brings a fresh game to the moment.
 testing::AssertionResult bring_to(Game& game, Moment m)
 {
-    if (!game.started() || game.window() == 0)
+    if (!game.started())
+        return testing::AssertionFailure() << "no X server, window manager or game: " << game.log();
+    if (game.window() == 0)
         return testing::AssertionFailure() << "no game window: " << game.log();
     const Picture dialog = dialog_on_screen();
     if (!poll_until([&] { return differing_pixels(game.capture(), dialog) == 0; }, PATIENCE))
@@ -99,7 +102,49 @@ bool sound_closed(const Game& game)
            b.compare(36, 4, "data") == 0 && le32(b, 40) == b.size() - 44;
 }
 
+// Whether signal `sig` is still waiting to be taken by the process `pid`: by
+// the process as a whole or by any of its threads.
+bool signal_pending(pid_t pid, int sig)
+{
+    const unsigned long long bit = 1ull << (sig - 1);
+    auto pending_in = [&](const std::filesystem::path& status, const std::string& field) {
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);)
+            if (line.compare(0, field.size(), field) == 0)
+                return (std::stoull(line.substr(field.size()), nullptr, 16) & bit) != 0;
+        return false;
+    };
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    if (pending_in(proc / "status", "ShdPnd:"))
+        return true;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(proc / "task", error))
+        if (pending_in(task.path() / "status", "SigPnd:"))
+            return true;
+    return false;
+}
+
 }  // namespace
+
+// A game asked to end by a signal keeps that signal's status when its display
+// goes while it is ending: the display is frozen as the signal comes, so the
+// ending waits on it, and cut off once the game has taken the signal.
+TEST(GameEnding, ASignalsStatusHoldsWhenTheDisplayGoesDuringTheEnding)
+{
+    fresh_world();
+    Game game;
+    ASSERT_TRUE(bring_to(game, IN_PLAY));
+    game.server().signal(SIGSTOP);
+    game.process().signal(SIGTERM);
+    ASSERT_TRUE(poll_until([&] { return !signal_pending(game.process().pid(), SIGTERM); }, PATIENCE))
+        << "the game never took the signal";
+    ASSERT_TRUE(game.process().running()) << "the ending did not wait on the display: " << game.log();
+    game.server().stop(SIGKILL);
+    EXPECT_TRUE(game.process().wait_end(PATIENCE)) << "still running";
+    EXPECT_EQ(game.process().killed_by(), 0) << game.log();
+    EXPECT_EQ(game.process().status(), 128 + SIGTERM) << game.log();
+    EXPECT_NE(game.log().find("; the game ends\n"), std::string::npos) << "the display's loss not heard: " << game.log();
+}
 
 // Each signal that asks for the end, at each moment of a game: the game shuts
 // down as on Esc (the sound closed, no screenshot half written) and the process
@@ -138,6 +183,33 @@ std::string test_name(const testing::TestParamInfo<Moment>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(GameEnding, SignalAtAMoment,
+                         testing::Values(AT_DIALOG, IN_PLAY, F12_HELD, AT_GAME_OVER, IN_FADE), test_name);
+
+// The window's close button, pressed through the window manager as a player
+// presses it (_NET_CLOSE_WINDOW, which it turns into WM_DELETE_WINDOW), at each
+// moment of a game: the game shuts down as on Esc and ends with status 0. The
+// dialog ignores Esc: there the button is the player's one way out.
+class CloseButtonAtAMoment : public testing::TestWithParam<Moment> {};
+
+TEST_P(CloseButtonAtAMoment, EndsTheGameAsEscWithStatusZero)
+{
+    fresh_world();
+    SCOPED_TRACE(moment_name(GetParam()));
+    Game game(Desktop::MANAGED);
+    ASSERT_TRUE(bring_to(game, GetParam()));
+    game.wmctrl({"-i", "-c", std::to_string(game.window())});
+    EXPECT_TRUE(game.process().wait_end(PATIENCE)) << "still running";
+    if (GetParam() == F12_HELD)
+        game.xdo({"keyup", "F12"});
+    EXPECT_EQ(game.process().killed_by(), 0) << game.log();
+    EXPECT_EQ(game.process().status(), 0) << game.log();
+    EXPECT_TRUE(sound_closed(game)) << "the sound was not taken down";
+    EXPECT_EQ(temporary_files(game), std::vector<std::string>{});
+    // Ended by the game's own shutdown, not by the window's loss.
+    EXPECT_EQ(game.log().find("the game ends"), std::string::npos) << game.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(GameEnding, CloseButtonAtAMoment,
                          testing::Values(AT_DIALOG, IN_PLAY, F12_HELD, AT_GAME_OVER, IN_FADE), test_name);
 
 // A crash, in the dialog or in play, ends the game by its own signal, with one

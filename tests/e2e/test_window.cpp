@@ -18,26 +18,6 @@ namespace {
 const int W = WINDOW_W;
 const int H = WINDOW_H;
 
-// The back-buffer column the aim-zone frame is centred on, from its two
-// sides: columns in the aim-frame colour all the way down rows 135 to 175.
-int aim_frame_centre(const Picture& pic)
-{
-    if (pic.w != W)
-        return -1;
-    int left = -1, right = -1;
-    for (int x = 0; x < W; x += WINDOW_SCALE) {
-        bool side = true;
-        for (int y = 135; y <= 175 && side; y++)
-            side = pic.at(x, y * WINDOW_SCALE) == colour(COLOR_AIM);
-        if (side) {
-            if (left < 0)
-                left = x / WINDOW_SCALE;
-            right = x / WINDOW_SCALE;
-        }
-    }
-    return left < 0 || left == right ? -1 : (left + right) / 2;
-}
-
 // The command line of the child of `parent` named `name`, arguments joined by spaces.
 std::string child_command_line(pid_t parent, const std::string& name)
 {
@@ -76,7 +56,7 @@ TEST(GameWindow, TheDialogThenPlayThroughKeysAndMouseThenEsc)
     ASSERT_TRUE(game.hold_key("4", [&] { return shows_play(shown = game.capture()); }, PATIENCE));
     EXPECT_TRUE(shows_arrow_count(shown, 8192));
     // The pointer starts in the middle of the field, where start-up put it.
-    EXPECT_TRUE(shows_sprite(shown, obj_bitmap(OBJ_POINTER), FIELD_W / 2 - POINTER_FOCUS, FIELD_H / 2 - POINTER_FOCUS));
+    EXPECT_TRUE(shows_sprite(shown, picture_of(OBJ_POINTER), FIELD_W / 2 - POINTER_FOCUS, FIELD_H / 2 - POINTER_FOCUS));
 
     // Left held walks the defender: the aim frame, centred on it, moves left.
     int start = aim_frame_centre(shown);
@@ -129,8 +109,10 @@ TEST(GameWindow, WithoutItsResourceFileTheMessageShowsAndReturnEnds)
     EXPECT_TRUE(game.hold_key("Return", [&] { return !game.process().running(); }, PATIENCE));
     EXPECT_FALSE(game.process().running());
     EXPECT_EQ(game.process().status(), 0) << game.log();
-    // The reason goes to the terminal as well.
-    EXPECT_NE(game.log().find("media/kelmdata.dat"), std::string::npos) << game.log();
+    // The reason goes to the terminal as well: the file's own, in the system's
+    // words, not a guess at what may be wrong with it.
+    EXPECT_NE(game.log().find("media/kelmdata.dat: No such file or directory"), std::string::npos) << game.log();
+    EXPECT_EQ(game.log().find("missing or damaged"), std::string::npos) << game.log();
 }
 
 // With no display at all, the message and the reason reach the terminal, each on

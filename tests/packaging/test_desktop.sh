@@ -15,6 +15,11 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $metai
 
 # The names that tie the files together.
 grep -qx 'Exec=kelm' "$desktop" || fail "the desktop entry does not start the launcher"
+# The game opens a window of its own: a menu that opened a terminal beside it
+# would leave the player an empty one. A missing Terminal key means false, but
+# an entry says it.
+[ "$(grep '^Terminal *=' "$desktop")" = "Terminal=false" ] ||
+    fail "the desktop entry asks for a terminal: $(grep '^Terminal' "$desktop")"
 [ -x "$prefix/$games_dir/kelm" ] || fail "no launcher at $games_dir/kelm"
 grep -q '<launchable type="desktop-id">kelm.desktop</launchable>' "$metainfo" ||
     fail "the metadata does not name the desktop entry"

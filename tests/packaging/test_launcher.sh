@@ -148,3 +148,28 @@ mkdir -p "$tmp/cwd"
 [ "$(cat "$tmp/started" 2>/dev/null)" = "$HOME/.local/share/kelm" ] ||
     fail "a relative XDG_DATA_HOME: the game did not start in $HOME/.local/share/kelm"
 [ -z "$(ls -A "$tmp/cwd")" ] || fail "a relative XDG_DATA_HOME: planted in the folder it was started in: $(ls -A "$tmp/cwd")"
+
+# With neither HOME nor XDG_DATA_HOME the player has no folder the launcher may
+# take: it says so, naming HOME, and starts nothing, never playing in
+# /.local/share/kelm at the root. (Should it make that folder after all, the
+# test takes away what it made.)
+rm -f "$tmp/started"
+rootward=/.local/share/kelm
+made_before=no
+[ -e "$rootward" ] && made_before=yes
+status=0
+(cd "$tmp" && env -u HOME -u XDG_DATA_HOME "$root/$games_dir/kelm") >"$tmp/said" 2>&1 || status=$?
+said=$(cat "$tmp/said")
+made_now=no
+[ -e "$rootward" ] && made_now=yes
+if [ $made_before = no ] && [ $made_now = yes ]; then
+    rm -rf "$rootward"
+    rmdir /.local/share /.local 2>/dev/null || true
+    fail "no HOME: the launcher made $rootward"
+fi
+[ $status -ne 0 ] || fail "no HOME: status 0: $said"
+[ ! -e "$tmp/started" ] || fail "no HOME: the game started in $(cat "$tmp/started")"
+case $said in
+*HOME*) ;;
+*) fail "no HOME: the message does not name HOME: $said" ;;
+esac

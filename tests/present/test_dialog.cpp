@@ -30,7 +30,7 @@ TEST(Dialog, TheDialogShowsTheQuestionBoxesAndAnAttacker)
     EXPECT_GT(dark_in_question, 50);
     EXPECT_GT(dark_in_answers, 100);
     // The westward attacker, frame 0, stands at its place: its own non-mask pixels are there.
-    BITMAP* attacker = obj_bitmap(OBJ_ENEMY_WALK + FIGURE_FRAMES * HEADING_WEST);
+    BITMAP* attacker = picture_of(OBJ_ENEMY_WALK + FIGURE_FRAMES * HEADING_WEST);
     int matched = 0, opaque = 0;
     for (int y = 0; y < attacker->h && y < DIALOG_ATTACKER_SIZE; y++)
         for (int x = 0; x < attacker->w && x < DIALOG_ATTACKER_SIZE && DIALOG_ATTACKER_X + x < FIELD_W; x++) {

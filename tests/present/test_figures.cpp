@@ -61,7 +61,7 @@ TEST_F(FiguresTest, EachStateIsDrawnWithItsPictureAndPlacement)
             EXPECT_TRUE(buffer_empty());
             continue;
         }
-        BITMAP* pic = obj_bitmap(c.picture);
+        BITMAP* pic = picture_of(c.picture);
         BITMAP* expected = create_bitmap_ex(8, 320, 240);
         clear_to_color(expected, 0);
         if (c.sunk) {
@@ -83,7 +83,7 @@ TEST_F(FiguresTest, AirborneAttackerIsDrawnRaisedOverItsShadow)
         e.lift = 7.5;
         e.wading = true;   // ignored in the air
         draw_enemy(1);
-        BITMAP* pic = obj_bitmap(OBJ_ENEMY_DYING);
+        BITMAP* pic = picture_of(OBJ_ENEMY_DYING);
         EXPECT_EQ(getpixel(world.back_buffer, 60, 170), COLOR_SHADOW) << state;
         EXPECT_EQ(getpixel(world.back_buffer, 62, 170), COLOR_SHADOW) << state;
         // The picture's own pixels lie 7 rows above where it would stand.
@@ -108,7 +108,7 @@ TEST_F(FiguresTest, AttackersInsideAreDrawnOnlyByTheInsidePass)
     draw_enemy(8);
     EXPECT_TRUE(buffer_empty());
     draw_inside_enemy(8);
-    BITMAP* pic = obj_bitmap(OBJ_ENEMY_WALK + 1);   // its own heading, full height
+    BITMAP* pic = picture_of(OBJ_ENEMY_WALK + 1);   // its own heading, full height
     EXPECT_TRUE(buffer_shows_only(pic, 200 - pic->w / 2, 125 - pic->h));
 
     clear_to_color(world.back_buffer, 0);
@@ -150,7 +150,7 @@ TEST_F(FiguresTest, ShotsAreDrawnAsDiscDashOrBombPicture)
     s.x = 120.99;
     s.y = 80.0;
     draw_shot(3);
-    BITMAP* bomb = obj_bitmap(OBJ_BOMB);
+    BITMAP* bomb = picture_of(OBJ_BOMB);
     EXPECT_TRUE(buffer_shows_only(bomb, 120 - bomb->w / 2, 80 - bomb->h));
 }
 
@@ -164,7 +164,7 @@ TEST_F(FiguresTest, ExplosionShowsThePictureOfItsFrameStandingOnTheBurstPoint)
         e.frame = frame;
         e.state = EXPLOSION_ACTIVE;
         draw_explosion(9);
-        BITMAP* pic = obj_bitmap(OBJ_EXPLOSION + frame);
+        BITMAP* pic = picture_of(OBJ_EXPLOSION + frame);
         EXPECT_TRUE(buffer_shows_only(pic, 200 - pic->w / 2, 150 - pic->h)) << frame;
         e.state = EXPLOSION_FREE;
         clear_to_color(world.back_buffer, 0);
@@ -192,7 +192,7 @@ TEST_F(FiguresTest, WalkerPictureFollowsHitAndFrameAndIsMirroredWalkingLeft)
         world.walker_frame = c.frame;
         world.walker_dir = c.dir;
         draw_walker();
-        BITMAP* pic = obj_bitmap(c.picture);
+        BITMAP* pic = picture_of(c.picture);
         int left = 150 - pic->w / 2;
         int top = 224 - pic->h;
         int wrong = 0;

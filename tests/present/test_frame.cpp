@@ -70,8 +70,8 @@ TEST(Frame, TheBrokenDoorShowsOnlyAtStrengthZero)
     world.door_strength = 0;
     compose_frame();
     std::vector<int> open = snapshot(world.back_buffer, below_hud);
-    BITMAP* doorway = world.doorway_pic;
-    BITMAP* arch = world.door_arch_pic;
+    BITMAP* doorway = picture_of(OBJ_DOORWAY);
+    BITMAP* arch = picture_of(OBJ_DOOR_ARCH);
     int changed = 0;
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++) {
@@ -91,11 +91,11 @@ TEST(Frame, IconsFollowTheSelectedWeapon)
 {
     struct Case {
         int weapon;
-        BITMAP* World::*arrow;
-        BITMAP* World::*bomb;
+        int arrow;
+        int bomb;
     } cases[] = {
-        {WEAPON_ARROW, &World::arrow_icon_lit, &World::bomb_icon_dim},
-        {WEAPON_BOMB, &World::arrow_icon_dim, &World::bomb_icon_lit},
+        {WEAPON_ARROW, OBJ_ARROW_ICON_LIT, OBJ_BOMB_ICON_DIM},
+        {WEAPON_BOMB, OBJ_ARROW_ICON_DIM, OBJ_BOMB_ICON_LIT},
     };
     for (const Case& c : cases) {
         composed_world();
@@ -103,8 +103,8 @@ TEST(Frame, IconsFollowTheSelectedWeapon)
         world.input.mouse_y = 200;   // keep the pointer off the icons
         compose_frame();
         // The ammunition counts are written below the icons, from HUD_AMMO_Y on.
-        auto [am, ao] = shown(world.*c.arrow, ARROW_ICON_X, HUD_ICON_Y, ICON_SIZE, ICON_SIZE);
-        auto [bm, bo] = shown(world.*c.bomb, BOMB_ICON_X, HUD_ICON_Y, ICON_SIZE, ICON_SIZE);
+        auto [am, ao] = shown(picture_of(c.arrow), ARROW_ICON_X, HUD_ICON_Y, ICON_SIZE, ICON_SIZE);
+        auto [bm, bo] = shown(picture_of(c.bomb), BOMB_ICON_X, HUD_ICON_Y, ICON_SIZE, ICON_SIZE);
         EXPECT_GT(ao, 0);
         EXPECT_GT(bo, 0);
         EXPECT_EQ(am, ao) << "weapon " << c.weapon;
@@ -116,7 +116,7 @@ TEST(Frame, PointerAtTheAimedPixelAndGameOverOnTop)
 {
     composed_world();
     compose_frame();
-    BITMAP* pointer = obj_bitmap(OBJ_POINTER);
+    BITMAP* pointer = picture_of(OBJ_POINTER);
     auto [matched, opaque] = shown(pointer, 100 - 13, 150 - 13, pointer->w, pointer->h);
     EXPECT_GT(opaque, 0);
     EXPECT_EQ(matched, opaque);

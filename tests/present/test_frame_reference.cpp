@@ -27,7 +27,7 @@ BITMAP* reference = nullptr;
 
 void ref_text(int align, int x, int y, const char* text)
 {
-    FONT* fonts[2] = {world.outline_font, world.text_font};
+    FONT* fonts[2] = {font_of(OBJ_OUTLINE_FONT), font_of(OBJ_TEXT_FONT)};
     int colours[2] = {COLOR_DARK, COLOR_LIGHT};
     for (int pass = 0; pass < 2; pass++) {
         if (align < 0)
@@ -48,7 +48,7 @@ BITMAP* ref_walking(int dir, int frame)
 {
     if (dir < 0 || dir > 7 || frame < 0 || frame > 3)
         return nullptr;
-    return obj_bitmap(OBJ_ENEMY_WALK + 4 * dir + frame);
+    return picture_of(OBJ_ENEMY_WALK + 4 * dir + frame);
 }
 
 void ref_enemy(const Enemy& e, bool inside_pass)
@@ -64,11 +64,11 @@ void ref_enemy(const Enemy& e, bool inside_pass)
     BITMAP* pic = nullptr;
     if (e.state == ENEMY_RISING || e.state == ENEMY_FLYING || e.state == ENEMY_FALLING) {
         circlefill(reference, px, py, 2, 118);
-        ref_standing(obj_bitmap(OBJ_ENEMY_DYING), px, py - to_pixel(e.lift));
+        ref_standing(picture_of(OBJ_ENEMY_DYING), px, py - to_pixel(e.lift));
         return;
     }
     if (e.state == ENEMY_DYING && e.frame >= 0 && e.frame <= 3)
-        pic = obj_bitmap(OBJ_ENEMY_DYING + e.frame);
+        pic = picture_of(OBJ_ENEMY_DYING + e.frame);
     else if (e.state == ENEMY_WALKING)
         pic = ref_walking(e.dir, e.frame);
     else if (e.state == ENEMY_AT_DOOR)
@@ -89,23 +89,23 @@ void ref_enemy(const Enemy& e, bool inside_pass)
 void reference_frame()
 {
     clear_to_color(reference, 39);
-    BITMAP* cloud = obj_bitmap(OBJ_CLOUD);
+    BITMAP* cloud = picture_of(OBJ_CLOUD);
     masked_blit(cloud, reference, 0, 0, to_pixel(world.cloud_x) - cloud->w, world.cloud_y, cloud->w, cloud->h);
-    BITMAP* player = obj_bitmap(OBJ_PLAYER);
+    BITMAP* player = picture_of(OBJ_PLAYER);
     int t = static_cast<int>(world.player_x);
     masked_blit(player, reference, 0, 0, to_pixel(world.player_x) - player->w / 2, world.wall_y[t] - player->h,
                 player->w, player->h);
-    masked_blit(obj_bitmap(OBJ_SCENE), reference, 0, 0, 0, 0, 320, 240);
+    masked_blit(picture_of(OBJ_SCENE), reference, 0, 0, 0, 0, 320, 240);
     if (world.door_strength == 0) {
-        BITMAP* doorway = obj_bitmap(OBJ_DOORWAY);
+        BITMAP* doorway = picture_of(OBJ_DOORWAY);
         masked_blit(doorway, reference, 0, 0, 146, 107, doorway->w, doorway->h);
         for (const Enemy& e : world.enemies)
             ref_enemy(e, true);
-        BITMAP* arch = obj_bitmap(OBJ_DOOR_ARCH);
+        BITMAP* arch = picture_of(OBJ_DOOR_ARCH);
         masked_blit(arch, reference, 0, 0, 149, 105, arch->w, arch->h);
     }
     if (world.walker_frame >= 0 && world.walker_frame <= 3) {
-        BITMAP* w = obj_bitmap((world.walker_hit ? OBJ_WALKER_HIT : OBJ_WALKER_WALK) + world.walker_frame);
+        BITMAP* w = picture_of((world.walker_hit ? OBJ_WALKER_HIT : OBJ_WALKER_WALK) + world.walker_frame);
         if (world.walker_dir == 0)
             ref_standing(w, to_pixel(world.walker_x), to_pixel(world.walker_y));
         else
@@ -118,7 +118,7 @@ void reference_frame()
             continue;
         int px = to_pixel(s.x), py = to_pixel(s.y);
         if (s.type == WEAPON_BOMB)
-            ref_standing(obj_bitmap(OBJ_BOMB), px, py);
+            ref_standing(picture_of(OBJ_BOMB), px, py);
         else if (s.state == SHOT_FLYING)
             circlefill(reference, px, py, 2, 1);
         else
@@ -126,20 +126,20 @@ void reference_frame()
     }
     for (const Explosion& x : world.explosions)
         if (x.state != EXPLOSION_FREE && x.frame >= 0 && x.frame <= 3)
-            ref_standing(obj_bitmap(OBJ_EXPLOSION + x.frame), to_pixel(x.x), to_pixel(x.y));
+            ref_standing(picture_of(OBJ_EXPLOSION + x.frame), to_pixel(x.x), to_pixel(x.y));
     int col = to_pixel(world.player_x);
     vline(reference, col - world.aim_half_width, 129, world.aim_bottom, 7);
     vline(reference, col + world.aim_half_width, 129, world.aim_bottom, 7);
     hline(reference, col - world.aim_half_width, world.aim_bottom, col + world.aim_half_width, 7);
-    masked_blit(obj_bitmap(world.weapon == WEAPON_ARROW ? OBJ_ARROW_ICON_LIT : OBJ_ARROW_ICON_DIM), reference, 0, 0, 0,
+    masked_blit(picture_of(world.weapon == WEAPON_ARROW ? OBJ_ARROW_ICON_LIT : OBJ_ARROW_ICON_DIM), reference, 0, 0, 0,
                 0, 32, 32);
-    masked_blit(obj_bitmap(world.weapon == WEAPON_BOMB ? OBJ_BOMB_ICON_LIT : OBJ_BOMB_ICON_DIM), reference, 0, 0, 64,
+    masked_blit(picture_of(world.weapon == WEAPON_BOMB ? OBJ_BOMB_ICON_LIT : OBJ_BOMB_ICON_DIM), reference, 0, 0, 64,
                 0, 32, 32);
     ref_text(1, 310, 0, ("Score: " + std::to_string(world.score)).c_str());
     ref_text(1, 310, 12, ("Doorstrength: " + std::to_string(world.door_strength)).c_str());
     ref_text(0, 16, 32, std::to_string(world.arrow_ammo).c_str());
     ref_text(0, 80, 32, std::to_string(world.bomb_ammo).c_str());
-    BITMAP* pointer = obj_bitmap(OBJ_POINTER);
+    BITMAP* pointer = picture_of(OBJ_POINTER);
     masked_blit(pointer, reference, 0, 0, world.input.mouse_x - 13, world.input.mouse_y - 13, pointer->w, pointer->h);
     if (world.game_over)
         ref_text(0, 160, 120, "GAME OVER!");
@@ -148,12 +148,12 @@ void reference_frame()
 void reference_dialog()
 {
     clear_to_color(reference, 39);
-    BITMAP* player = obj_bitmap(OBJ_PLAYER);
+    BITMAP* player = picture_of(OBJ_PLAYER);
     int t = static_cast<int>(world.player_x);
     masked_blit(player, reference, 0, 0, to_pixel(world.player_x) - player->w / 2, world.wall_y[t] - player->h,
                 player->w, player->h);
-    masked_blit(obj_bitmap(OBJ_SCENE), reference, 0, 0, 0, 0, 320, 240);
-    masked_blit(obj_bitmap(OBJ_ENEMY_WALK + 16), reference, 0, 0, 280, 130, 32, 32);
+    masked_blit(picture_of(OBJ_SCENE), reference, 0, 0, 0, 0, 320, 240);
+    masked_blit(picture_of(OBJ_ENEMY_WALK + 16), reference, 0, 0, 280, 130, 32, 32);
     rectfill(reference, 10, 20, 310, 40, 1);
     rect(reference, 10, 20, 310, 40, 4);
     ref_text(0, 160, 23, "Muhaha do you think you can stop us?!");
@@ -213,7 +213,7 @@ void compare(const char* name)
 TEST(FrameReference, EveryStateOfTheTableComposesAsThePlainFrameDoes)
 {
     started_world();
-    const int cloud_w = obj_bitmap(OBJ_CLOUD)->w;
+    const int cloud_w = picture_of(OBJ_CLOUD)->w;
     struct Case {
         const char* name;
         std::function<void()> set;
@@ -352,8 +352,8 @@ TEST(FrameReference, ThePointerIsDrawnWhereTheMouseIsNow)
 TEST(FrameReference, TheSceneCoversTheFiguresUnderItToTheEdgesOfTheirBoxes)
 {
     started_world();
-    const int pw = obj_bitmap(OBJ_PLAYER)->w, ph = obj_bitmap(OBJ_PLAYER)->h;
-    const int cw = obj_bitmap(OBJ_CLOUD)->w, ch = obj_bitmap(OBJ_CLOUD)->h;
+    const int pw = picture_of(OBJ_PLAYER)->w, ph = picture_of(OBJ_PLAYER)->h;
+    const int cw = picture_of(OBJ_CLOUD)->w, ch = picture_of(OBJ_CLOUD)->h;
     BITMAP* player = make_map(pw, ph, 100);
     BITMAP* cloud = make_map(cw, ch, 101);
     BITMAP* scene = make_map(320, 240, 0);
@@ -380,7 +380,7 @@ TEST(FrameReference, TheSceneCoversTheFiguresUnderItToTheEdgesOfTheirBoxes)
         world.cloud_x = 190.0;
         world.cloud_y = 30;
         clear_to_color(scene, 0);
-        edge(which, to_pixel(world.player_x) - pw / 2, defender_wall_y() - ph, pw, ph, 200);
+        edge(which, to_pixel(world.player_x) - pw / 2, defender_wall_y_truncated() - ph, pw, ph, 200);
         edge(which, to_pixel(world.cloud_x) - cw, world.cloud_y, cw, ch, 201);
         bind_resources();
         prepare_drawing();

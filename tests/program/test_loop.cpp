@@ -13,6 +13,7 @@
 #include "present/frame.h"
 #include "program/devices.h"
 #include "program/tick.h"
+#include "rules/schedule.h"
 
 namespace {
 
@@ -304,8 +305,8 @@ TEST_F(GameLoop, PlayGameStartsTheMusicAfterTheAnswerAndTheTimerAfterTheMusic)
     EXPECT_EQ(world.score_factor, 1) << "answer 4";
     EXPECT_EQ(world.enemies[5].state, ENEMY_FREE) << "the pools were emptied";
     ASSERT_GE(sound_log_count(), 2);
-    const SoundCue& volume = sound_log_entry(0);
-    const SoundCue& music = sound_log_entry(1);
+    const SoundLibraryCall& volume = sound_log_entry(0);
+    const SoundLibraryCall& music = sound_log_entry(1);
     EXPECT_EQ(volume.call, CALL_SET_VOLUME);
     EXPECT_EQ(volume.digi, 255);
     EXPECT_EQ(volume.midi, 196);
@@ -461,7 +462,7 @@ const OrderCase order_cases[] = {
     {"the cloud draws its new row before the walker draws its side",
      [] {
          srand(4);
-         world.cloud_x = obj_bitmap(OBJ_CLOUD)->w + 320.0;
+         world.cloud_x = picture_of(OBJ_CLOUD)->w + 320.0;
          world.walker_hit = 1;
          world.walker_frame = 3;
          world.walker_timer = 0;

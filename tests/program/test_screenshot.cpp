@@ -252,3 +252,32 @@ TEST(Screenshot, OnAFullDiskTheEarlierOneStaysWholeAndTheNextTryWorks)
     EXPECT_EQ(save(shot), 0);
     EXPECT_TRUE(holds_back_buffer(shot));
 }
+
+// The screenshot is the player's file like any other the game writes: its
+// permissions are what the umask leaves of 0666, not some mode of the writer's
+// own, whether it is new or replaces an earlier one.
+TEST(Screenshot, ItsPermissionsFollowTheUmask)
+{
+    fresh_world();
+    draw_busily();
+    const mode_t masks[] = {022, 077, 002, 027, 0};
+    for (mode_t mask : masks) {
+        for (bool earlier : {false, true}) {
+            SCOPED_TRACE("umask " + std::to_string(mask) + (earlier ? ", over an earlier one" : ", new"));
+            ScratchDir scratch("kelm-shot");
+            ASSERT_TRUE(scratch.made());
+            const std::string shot = scratch.path(SCREENSHOT_NAME);
+            if (earlier) {
+                scratch.write(SCREENSHOT_NAME, EARLIER);
+                ASSERT_EQ(chmod(shot.c_str(), 0600), 0);
+            }
+            const mode_t before = umask(mask);
+            const int result = save(shot);
+            umask(before);
+            ASSERT_EQ(result, 0);
+            struct stat st;
+            ASSERT_EQ(stat(shot.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+        }
+    }
+}

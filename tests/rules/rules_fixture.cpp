@@ -14,7 +14,7 @@ void lay_wall(int row, int first, int last)
     update_aim_zone();
 }
 
-static std::vector<int> played(int SoundCue::*field)
+static std::vector<int> played(int SoundLibraryCall::*field)
 {
     std::vector<int> out;
     for (int i = 0; i < sound_log_count(); i++)
@@ -23,9 +23,9 @@ static std::vector<int> played(int SoundCue::*field)
     return out;
 }
 
-std::vector<int> played_samples() { return played(&SoundCue::object); }
+std::vector<int> played_samples() { return played(&SoundLibraryCall::object); }
 
-std::vector<int> played_pitches() { return played(&SoundCue::freq); }
+std::vector<int> played_pitches() { return played(&SoundLibraryCall::freq); }
 
 Enemy& put_enemy(int slot, double x, double y, int state)
 {

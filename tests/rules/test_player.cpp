@@ -3,6 +3,7 @@
 
 #include "program/loop.h"
 #include "program/tick.h"
+#include "rules/schedule.h"
 #include "rules/player.h"
 #include "rules_fixture.h"
 #include "sound/sound.h"

@@ -5,6 +5,7 @@
 
 #include "program/loop.h"
 #include "program/tick.h"
+#include "rules/schedule.h"
 #include "rules/enemies.h"
 #include "rules/hits.h"
 #include "rules/shots.h"

@@ -8,7 +8,7 @@ using SkyTest = RulesTest;
 
 TEST_F(SkyTest, CloudRestartsOnlyPastItsWidthBeyondTheField)
 {
-    const double edge = obj_bitmap(OBJ_CLOUD)->w + 320.0;
+    const double edge = picture_of(OBJ_CLOUD)->w + 320.0;
     world.cloud_y = 33;
     world.cloud_x = edge - 0.125;
     move_cloud();

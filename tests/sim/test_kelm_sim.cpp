@@ -148,13 +148,9 @@ TEST(KelmSim, TheDumpHoldsEveryFieldOfTheRecords)
     SimRun run = run_sim("enemy 0 x=1\nshot 0 x=1\nexplosion 0 x=1\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json dump = dump_at(run.out, 0);
-    // The wall rows, this tick's devices, the screenshot request (made and carried
-    // out within one tick, so false at every dump) and the handles into the resource file.
+    // The wall rows, this tick's devices and the handles into the resource file.
     const std::set<std::string> left_out = {
-        "wall_y", "input", "screenshot_requested", "data", "back_buffer", "route_map", "ground_map", "cloud_pic", "arrow_icon_dim",
-        "arrow_icon_lit", "bomb_icon_dim", "bomb_icon_lit", "player_pic", "doorway_pic", "door_arch_pic",
-        "bomb_pic", "text_font", "outline_font", "music", "arrow_sound", "bomb_sound", "blast_sound",
-        "death_sound", "walker_sound",
+        "wall_y", "input", "data", "back_buffer", "route_map", "ground_map", "bound",
     };
     struct Record {
         const char* name;

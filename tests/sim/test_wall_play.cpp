@@ -96,8 +96,8 @@ TEST(WallPlay, AnArrowFromTheHighTowerHitsTheWalkerAndFromLowerStretchesNoneIsFi
 // to arrive under the defender as the shot comes down at the frame's bottom row,
 // straight below him. From the east tower the frame ends above the walker's box,
 // yet an arrow catches its top; from the west curtain a bomb reaches him; from the
-// gallery a bomb comes down 33 rows above his feet, just out of reach. (README,
-// "How to play": the reach table of tools/dev/sim/aim_reach.py.)
+// gallery a bomb comes down 33 rows above his feet, just out of reach.
+// (docs/measurements.md: the reach table of tools/dev/sim/aim_reach.py.)
 TEST(WallPlay, ShotsReachTheWalkerBeyondTheFrame)
 {
     struct Case {

@@ -1,8 +1,8 @@
 // How long a game lasts, played on the built resource file by the reference player
 // (tools/dev/refplayer/): a change to the field (the wall, the roads, the fords, the
 // ground) or to the player that makes the game much shorter or much longer shows
-// here. The bands are the medians recorded when the player last changed (README:
-// "How long a steady player lasts"), from two thirds to one and a half times; a
+// here. The bands are the medians recorded when the player last changed
+// (docs/measurements.md, "How long a steady player lasts"), from two thirds to one and a half times; a
 // player who does nothing plays one game, the same whatever the seed, held within a
 // fifth.
 #include <gtest/gtest.h>

@@ -109,7 +109,7 @@ TEST_F(Wall, IsOneWalkOfStretchesAtClearlyDifferentHeights)
         rows.insert(l.row);
     ASSERT_GE(rows.size(), 3u);
     // Apart by a third of the defender's height, or the eye would not tell them apart.
-    const int apart = obj_bitmap(OBJ_PLAYER)->h / 3;
+    const int apart = picture_of(OBJ_PLAYER)->h / 3;
     for (auto r = std::next(rows.begin()); r != rows.end(); ++r)
         EXPECT_GE(*r - *std::prev(r), apart) << "rows " << *std::prev(r) << " and " << *r;
     // Three of them at least far enough apart that the aim frame's change shows at once.
@@ -123,14 +123,14 @@ TEST_F(Wall, IsOneWalkOfStretchesAtClearlyDifferentHeights)
     // Together they span most of the rows the game looks for a wall in.
     EXPECT_GT(*rows.rbegin() - *rows.begin(), (WALL_SCAN_LAST_ROW + 1) / 2);
     // Every stretch keeps the defender's whole picture on the screen.
-    EXPECT_GE(*rows.begin(), obj_bitmap(OBJ_PLAYER)->h);
+    EXPECT_GE(*rows.begin(), picture_of(OBJ_PLAYER)->h);
 }
 
 // A stair's step, never a jump: between two neighbouring columns the walk rises or
 // falls by a sixth of the defender's height at most.
 TEST_F(Wall, StepsAreNoTallerThanTheDefenderClimbs)
 {
-    const int climb = obj_bitmap(OBJ_PLAYER)->h / 6;
+    const int climb = picture_of(OBJ_PLAYER)->h / 6;
     int steps = 0;
     for (size_t i = 1; i < columns.size(); i++) {
         int rise = std::abs(columns[i].row - columns[i - 1].row);
@@ -194,7 +194,7 @@ TEST_F(Wall, TheFastGalleryJoinsTheTowersOverTheGate)
         }
     ASSERT_GE(first, 0) << "no fast stretch";
     ASSERT_TRUE(first > columns.front().x && last < columns.back().x) << "the fast stretch lies within the walk";
-    EXPECT_GE(last - first + 1, obj_bitmap(OBJ_PLAYER)->w) << "long enough to be worth walking to";
+    EXPECT_GE(last - first + 1, picture_of(OBJ_PLAYER)->w) << "long enough to be worth walking to";
     const int door_middle = (DOOR_LEFT + DOOR_RIGHT) / 2;
     EXPECT_TRUE(first <= door_middle && door_middle <= last) << "over the gate";
     // Both ends step off onto a level stretch: the towers.
@@ -223,8 +223,8 @@ TEST_F(Wall, TheFastGalleryJoinsTheTowersOverTheGate)
 // corner towers, a stair's parapet beside him), and his feet never do.
 TEST_F(Wall, TheDefenderShowsAboveTheParapetAndNeverBelowIt)
 {
-    BITMAP* player = obj_bitmap(OBJ_PLAYER);
-    BITMAP* scene = obj_bitmap(OBJ_SCENE);
+    BITMAP* player = picture_of(OBJ_PLAYER);
+    BITMAP* scene = picture_of(OBJ_SCENE);
     const int boots = 2;
     for (const Column& c : columns) {
         SCOPED_TRACE("column " + std::to_string(c.x));
@@ -262,7 +262,7 @@ const HudBox HUD_BOXES[] = {
 // the HUD's blocks.
 TEST_F(Wall, AtEveryColumnTheDefenderStandsClearOfTheHud)
 {
-    BITMAP* player = obj_bitmap(OBJ_PLAYER);
+    BITMAP* player = picture_of(OBJ_PLAYER);
     for (const Column& c : columns) {
         SCOPED_TRACE("column " + std::to_string(c.x) + ", wall row " + std::to_string(c.row));
         const int left = c.x - player->w / 2, right = left + player->w - 1;
@@ -282,8 +282,8 @@ TEST_F(Wall, AtEveryColumnTheHudLeavesTheDefenderWhole)
     world.score = 999999;
     world.input.mouse_x = 160;
     world.input.mouse_y = 200;
-    BITMAP* player = obj_bitmap(OBJ_PLAYER);
-    BITMAP* scene = obj_bitmap(OBJ_SCENE);
+    BITMAP* player = picture_of(OBJ_PLAYER);
+    BITMAP* scene = picture_of(OBJ_SCENE);
     for (const Column& col : columns) {
         const int cx = col.x;
         world.player_x = cx;
@@ -315,7 +315,7 @@ TEST_F(Wall, InTheDialogTheDefenderAnswersBesideTheTail)
     const int row = world.wall_y[cx];
     EXPECT_GE(row, 73);
     EXPECT_LE(row, 100);
-    BITMAP* player = obj_bitmap(OBJ_PLAYER);
+    BITMAP* player = picture_of(OBJ_PLAYER);
     const int left = cx - player->w / 2, right = left + player->w - 1;
     const int top = row - player->h, bottom = row - 1;
     const int near = player->h / 3;   // at his feet, on the parapet in front of him, will do

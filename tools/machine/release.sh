@@ -9,16 +9,23 @@
 #   dist/kelm-<version>-web.zip               the web page (tools/machine/web/build.sh)
 #   dist/SHA256SUMS
 #
-# Every clone of one commit gives the same bytes, at any time and in any folder
-# (tools/machine/test_release.sh tries it): every date is the commit's
-# (SOURCE_DATE_EPOCH, which CPack, the compilers' tools and the archivers here
-# take), no folder's path enters a program (-ffile-prefix-map), and every
-# archive lists its files in a fixed order with fixed owners, modes and dates.
+# Every clone of one commit gives the same bytes, at any time, in any folder,
+# under any umask, locale and time zone (tools/machine/test_release.sh tries
+# it): every date is the commit's (SOURCE_DATE_EPOCH, which CPack, the
+# compilers' tools and the archivers here take), no folder's path enters a
+# program (-ffile-prefix-map), every archive lists its files in a fixed order
+# with fixed owners, modes and dates whatever the umask gave the files, and
+# every tool runs in one locale and in UTC.
 # The checkout must be clean, since what is released is the commit. The builds
 # start from nothing (build-release/, build-windows/game/, build-web/game/) but
 # the Windows and web libraries, each built once and kept (see
 # tools/machine/windows/build.sh and tools/machine/web/build.sh).
 set -eu
+# Messages, sorting and dates the same for everyone who releases.
+LC_ALL=C.UTF-8
+TZ=UTC
+export LC_ALL TZ
+unset LANG LANGUAGE
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 jobs=$(nproc)
@@ -43,8 +50,10 @@ mkdir -p "$dist"
 # --- The source ----------------------------------------------------------------
 echo "== The source tarball (seconds)"
 # git archive dates every entry with the commit and names no owner; gzip -n
-# leaves out its own name and date.
-git archive --format=tar --prefix="kelm-$version/" "$commit" | gzip -9n > "$dist/kelm-$version.tar.gz"
+# leaves out its own name and date. Its modes come from its own umask setting
+# (by default 002: every file group-writable), never the caller's: 022 gives
+# rw-r--r-- files and rwxr-xr-x folders and programs.
+git -c tar.umask=022 archive --format=tar --prefix="kelm-$version/" "$commit" | gzip -9n > "$dist/kelm-$version.tar.gz"
 
 # --- The Debian package --------------------------------------------------------
 echo "== The Debian package: the game, its resource file, instruments and icons, built from nothing (2 to 3 min)"
@@ -73,9 +82,12 @@ tools/machine/web/build.sh --native "$native"
 stage=$root/build-release/web-stage/kelm-$version-web
 rm -rf "$stage"
 mkdir -p "$stage"
-# The page's files only, as build-web/files.txt lists them: build-web/ also
+# The page's files only, as build.sh lists them (files.txt): build-web/ also
 # holds the library's and the game's build folders.
-(cd build-web && xargs cp -t "$stage/" < files.txt)
+(cd build-web && while read -r f; do
+    mkdir -p "$stage/$(dirname "$f")"
+    cp "$f" "$stage/$f"
+done < files.txt)
 tools/machine/pack-zip.sh "$dist/kelm-$version-web.zip" "$stage"
 
 # --- Checksums -----------------------------------------------------------------

@@ -1,8 +1,11 @@
 #!/bin/sh
 # The release is the same bytes from every clone of a commit (Debian 12, run as
 # root): clones the committed HEAD twice, into folders of different names and
-# depths, runs tools/machine/release.sh in each, the second with the clock a
-# year and a day ahead (faketime), and compares SHA256SUMS and every artefact.
+# depths, runs tools/machine/release.sh in each, and compares SHA256SUMS and
+# every artefact. The second is cloned and released as another account would:
+# under umask 077 (its files and folders private), in another locale (Turkish,
+# whose i and I trip up case changes), in a time zone 14 hours ahead of UTC
+# and with the clock a year and a day ahead (faketime).
 # Nothing is shared between the two but the libraries' caches
 # (/var/cache/kelm-windows, /var/cache/kelm-web). Run by CI (.ci/run), not by
 # ./check.sh: two whole release builds take minutes.
@@ -10,7 +13,7 @@
 # The clones are removed when the artefacts agree, kept to look into when not.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
-"$root/tools/machine/install-packages.sh" faketime unzip
+"$root/tools/machine/install-packages.sh" faketime unzip locales tzdata
 work=${1:-$(mktemp -d /tmp/kelm-release-test.XXXXXX)}
 mkdir -p "$work" /var/cache/kelm-windows /var/cache/kelm-web
 commit=$(git -C "$root" rev-parse HEAD)
@@ -19,18 +22,28 @@ commit=$(git -C "$root" rev-parse HEAD)
 
 one=$work/one/kelm
 two=$work/the/second/clone
-for clone in "$one" "$two"; do
-    rm -rf "$clone"
-    git clone --quiet --no-hardlinks "$root" "$clone"
-    git -C "$clone" checkout --quiet --detach "$commit"
-done
+clone() {
+    rm -rf "$1"
+    git clone --quiet --no-hardlinks "$root" "$1"
+    git -C "$1" checkout --quiet --detach "$commit"
+}
+clone "$one"
+(umask 077 && clone "$two")
+
+# The second release's locale, made into a folder of the test's own (the
+# machine's own list of locales is left alone).
+locales=$work/locales
+mkdir -p "$locales"
+localedef -i tr_TR -f UTF-8 "$locales/tr_TR.UTF-8" 2>/dev/null ||
+    [ -d "$locales/tr_TR.UTF-8" ] || { echo "FAIL: no Turkish locale could be made" >&2; exit 1; }
 
 start=$(date +%s)
 echo "== The first release, in $one"
 "$one/tools/machine/release.sh"
 first=$(($(date +%s) - start))
-echo "== The second release, in $two, a year and a day later by the clock"
-faketime -f '+366d' "$two/tools/machine/release.sh"
+echo "== The second release, in $two, under umask 077, in Turkish, at UTC+14, a year and a day later by the clock"
+(umask 077 && LOCPATH=$locales LANG=tr_TR.UTF-8 LC_ALL=tr_TR.UTF-8 TZ=Pacific/Kiritimati \
+    faketime -f '+366d' "$two/tools/machine/release.sh")
 second=$(($(date +%s) - start - first))
 echo "The two releases took $first s and $second s"
 
@@ -40,6 +53,15 @@ expected="kelm-*.tar.gz kelm_*_amd64.deb kelm-*-windows-x86_64.zip kelm-*-web.zi
 for pattern in $expected; do
     # shellcheck disable=SC2086
     ls "$one"/dist/$pattern >/dev/null 2>&1 || { echo "FAIL: the release holds no $pattern" >&2; status=1; }
+done
+# The source tarball's and the package's modes are a player's, not the umask's
+# nor git's default (group-writable): folders and programs rwxr-xr-x, other
+# files rw-r--r--, links as they are.
+for listing in "tar -tvzf $two/dist/kelm-*.tar.gz" "dpkg-deb -c $two/dist/kelm_*_amd64.deb"; do
+    # shellcheck disable=SC2086
+    modes=$($listing | awk '$1 !~ /^l/ { print $1 }' | sort -u | tr '\n' ' ')
+    [ "$modes" = "-rw-r--r-- -rwxr-xr-x drwxr-xr-x " ] ||
+        { echo "FAIL: modes in ${listing##* }: $modes" >&2; status=1; }
 done
 # The content the build generates, before it is packed: where a difference
 # starts, if there is one.

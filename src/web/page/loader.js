@@ -1,63 +1,315 @@
-// How the page's files load (a stand-in until the loader with the split data
-// arrives): kelm-data.js, which fetches kelm.data, then the program, kelm.js.
-// It reports through window.kelmPage, which index.html defines: progress,
-// failed(message, canReload), started() when main runs, ended(startupMessage).
+// How the page loads the game: what the dialog needs first, the music's
+// instruments after, and every failure said on the page.
+//
+// First the program (kelm.js, kelm.wasm) and the resource file (kelmdata.dat),
+// fetched together with their progress reported (kelmPage.progress), each
+// checked against its length and SHA-256 as the build wrote them below: a file
+// missing (an HTTP error), cut off (fewer bytes than built) or damaged (other
+// bytes, or a program the browser cannot compile) stops the start with a
+// message naming the file (kelmPage.failed). Then main runs (kelmPage.started)
+// with an instrument set that holds only its index, so the dialog shows
+// without waiting for the instruments' 2 MB.
+//
+// The instruments are our own generated sound: after the dialog shows, a
+// worker runs the same generator the native build runs (kelm-instruments.js,
+// .wasm: a few tens of kilobytes instead of the set's 2 MB) and hands back the
+// set, checked against the native build's own bytes. The sound driver then
+// loads it one instrument a task (Module.webInstruments); a game already in play
+// hears the music join.
+//
+// Module.webLoad tells the tests what happened: the instruments' state
+// ("waiting", "making", "loading", "in", "none", "failed").
 (function () {
-  var page = window.kelmPage;
-  var startupMessage = null;
-  var over = false;
+  'use strict';
+
+  // Written by tools/machine/web/build.sh: each file's length and SHA-256, the
+  // instruments' own, and the set's index alone (base64).
+  var BUILT = /*@BUILT@*/ null;
+
+  var page = window.kelmPage || {
+    progress: function () {},
+    failed: function (message) { console.error(message); },
+    started: function () {},
+    ended: function () {}
+  };
+  var stopped = false;
+  var load = { instruments: 'waiting', failures: [] };
+
   function fail(message, canReload) {
-    if (over)
+    if (stopped)
       return;
-    over = true;
+    stopped = true;
+    load.failures.push(message);
     page.failed(message, canReload);
   }
-  window.Module = {
-    canvas: document.getElementById('screen'),
-    thisProgram: 'kelm',
-    // main is started here rather than by the runtime, so that the page hears
-    // when it returns (argc 0, argv an empty list).
-    noInitialRun: true,
-    onRuntimeInitialized: function () {
-      page.started();
-      Promise.resolve(Module.ccall('main', 'number', ['number', 'array'], [0, [0, 0, 0, 0]], { async: true }))
-        .then(function () {
-          over = true;
-          page.ended(startupMessage);
-        }, function (error) {
-          fail('The game stopped with an error (' + error + '). Reload the page to play again.', true);
+
+  // A Failure carries what to tell the player.
+  function Failure(message, canReload) {
+    this.message = message;
+    this.canReload = canReload;
+  }
+
+  function hex(buffer) {
+    var bytes = new Uint8Array(buffer), text = '';
+    for (var i = 0; i < bytes.length; i++)
+      text += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
+    return text;
+  }
+
+  // The digest needs a secure page (https or this machine); elsewhere the
+  // length alone is checked.
+  function sha256(bytes) {
+    if (!window.crypto || !window.crypto.subtle)
+      return Promise.resolve(null);
+    return window.crypto.subtle.digest('SHA-256', bytes).then(hex, function () { return null; });
+  }
+
+  function checked(name, bytes, want) {
+    if (bytes.length < want.size)
+      return Promise.reject(new Failure('The download of ' + name + ' was cut off (' + bytes.length +
+        ' of ' + want.size + ' bytes). Reload the page to try again.', true));
+    return sha256(bytes).then(function (sum) {
+      if (bytes.length !== want.size || (sum !== null && sum !== want.sha256))
+        throw new Failure('The file ' + name + ' on the server is damaged (not the one this page was built ' +
+          'with): the site needs to be published again. Reloading will not help.', false);
+      return bytes;
+    });
+  }
+
+  // The program's code compiled as it arrives, while its bytes are checked:
+  // kept only if they pass.
+  var compiling = null;
+
+  // Fetches a file whole, reporting each arriving chunk to onBytes.
+  function fetchFile(name, onBytes) {
+    var want = BUILT.files[name];
+    return fetch(name).then(function (response) {
+      if (response.ok && name === 'kelm.wasm' && WebAssembly.compileStreaming)
+        compiling = WebAssembly.compileStreaming(response.clone()).catch(function () { return null; });
+      if (!response.ok)
+        throw new Failure(response.status === 404 || response.status === 410
+          ? 'The file ' + name + ' is missing from the server (HTTP ' + response.status + '): the site ' +
+            'needs to be published again. Reloading will not help.'
+          : 'The server could not send ' + name + ' (HTTP ' + response.status + '). Reload the page to ' +
+            'try again.', response.status >= 500 || response.status === 408 || response.status === 429);
+      if (!response.body || !response.body.getReader)
+        return response.arrayBuffer().then(function (buffer) {
+          onBytes(buffer.byteLength);
+          return new Uint8Array(buffer);
         });
-    },
-    onAllegroMessage: function (text) {
-      startupMessage = text;
-    },
-    onAbort: function (what) {
-      fail('The game could not run (' + what + '). Reload the page to try again.', true);
-    },
-    printErr: function (text) {
-      console.warn(text);
-    },
-    setStatus: function (text) {
-      var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
-      if (m && Number(m[2]) > 0)
-        page.progress(Number(m[1]) / Number(m[2]));
+      var reader = response.body.getReader();
+      var parts = [], length = 0;
+      function next() {
+        return reader.read().then(function (chunk) {
+          if (chunk.done) {
+            var bytes = new Uint8Array(length), at = 0;
+            parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
+            return bytes;
+          }
+          parts.push(chunk.value);
+          length += chunk.value.length;
+          onBytes(chunk.value.length);
+          return next();
+        });
+      }
+      return next().catch(function (error) {
+        if (error instanceof Failure)
+          throw error;
+        throw new Failure('The download of ' + name + ' was cut off (' + length + ' of ' + want.size +
+          ' bytes). Reload the page to try again.', true);
+      });
+    }, function (error) {
+      if (error instanceof Failure)
+        throw error;
+      throw new Failure('The file ' + name + ' could not be fetched (no connection?). Reload the page to ' +
+        'try again.', true);
+    }).then(function (bytes) { return checked(name, bytes, want); });
+  }
+
+  // The program and the resource file, in parallel, with one progress.
+  function loadFirst() {
+    var names = ['kelm.js', 'kelm.wasm', 'kelmdata.dat'];
+    var total = 0, got = 0;
+    names.forEach(function (n) { total += BUILT.files[n].size; });
+    page.progress(0);
+    return Promise.all(names.map(function (name) {
+      return fetchFile(name, function (n) {
+        got += n;
+        if (!stopped)
+          page.progress(Math.min(1, got / total));
+      });
+    }));
+  }
+
+  function decode(base64) {
+    var text = atob(base64), bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++)
+      bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  // A datafile's objects, each its bytes from its first property to its end.
+  function objectsOf(bytes) {
+    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    var count = view.getUint32(8), at = 12, objects = [];
+    for (var i = 0; i < count; i++) {
+      var start = at;
+      while (view.getUint32(at) === 0x70726F70)   // "prop": type, size, text
+        at += 12 + view.getUint32(at + 8);
+      at += 12 + view.getUint32(at + 4);
+      objects.push(bytes.subarray(start, at));
     }
-  };
-  // The data package throws from its download's handler when the server
-  // answers with an error.
-  window.addEventListener('error', function (event) {
-    if (/kelm\.data/.test(String(event.message)))
-      fail('The game\'s data (kelm.data) is missing on this site (' + event.message + ').', false);
-  });
-  function load(name, next) {
-    var script = document.createElement('script');
-    script.src = name;
-    script.onload = next;
-    script.onerror = function () {
-      fail('The game\'s file ' + name + ' could not be loaded. If the network is down, reload when ' +
-           'it is back; otherwise the site is missing it.', true);
+    return objects;
+  }
+
+  function instrumentsFailed(message) {
+    if (load.instruments === 'failed')
+      return;
+    load.instruments = 'failed';
+    load.failures.push(message);
+    console.warn(message);
+    if (page.instrumentsFailed)
+      page.instrumentsFailed(message);
+  }
+
+  // After the dialog shows: the instruments made in a worker, then handed to
+  // the sound driver.
+  function loadInstruments() {
+    if (typeof Worker === 'undefined') {
+      instrumentsFailed('This browser cannot make the music\'s instruments (no workers): ' +
+        'the game plays without music.');
+      return;
+    }
+    load.instruments = 'making';
+    var started = performance.now();
+    var worker;
+    try {
+      worker = new Worker('kelm-instruments.js');
+    } catch (e) {
+      instrumentsFailed('The music\'s instruments could not be made (' + e.message + '): the game ' +
+        'plays without music. Reload the page to try again.');
+      return;
+    }
+    worker.onerror = function (event) {
+      event.preventDefault();
+      worker.terminate();
+      instrumentsFailed('The music\'s instruments could not be made (kelm-instruments.js or ' +
+        'kelm-instruments.wasm missing or damaged on the server): the game plays without music.');
     };
+    worker.onmessage = function (event) {
+      if (event.data.error) {
+        worker.terminate();
+        instrumentsFailed('The music\'s instruments could not be made (' + event.data.error + '): the ' +
+          'game plays without music.');
+        return;
+      }
+      worker.terminate();
+      var bytes = new Uint8Array(event.data.bytes);
+      checked('the instruments', bytes, BUILT.instruments).then(function () {
+        load.madeMs = performance.now() - started;
+        var objects = objectsOf(bytes);
+        var index = objects.filter(function (o) { return isIndex(o); });
+        var instruments = objects.filter(function (o) { return !isIndex(o); });
+        var driver = Module.webInstruments;
+        if (!driver) {
+          load.instruments = 'none';   // no sound in this browser
+          return;
+        }
+        load.instruments = 'loading';
+        return driver.arrive(index[0], instruments).then(function (done) {
+          load.instruments = done ? 'in' : 'none';
+          load.inMs = performance.now() - started;
+        });
+      }).catch(function (error) {
+        instrumentsFailed(error instanceof Failure ? error.message : String(error));
+      });
+    };
+  }
+
+  var INDEX_NAME = 'default_cfg';
+  function isIndex(object) {
+    var view = new DataView(object.buffer, object.byteOffset, object.byteLength);
+    if (view.getUint32(0) !== 0x70726F70 || view.getUint32(8) !== INDEX_NAME.length)
+      return false;
+    return String.fromCharCode.apply(null, object.subarray(12, 12 + INDEX_NAME.length)) === INDEX_NAME;
+  }
+
+  function start(files) {
+    var program = files[0], wasm = files[1], data = files[2];
+    var startupMessage = null;
+    var script = document.createElement('script');
+    var url = URL.createObjectURL(new Blob([program], { type: 'text/javascript' }));
+    window.Module = {
+      canvas: document.getElementById('screen'),
+      thisProgram: 'kelm',
+      webLoad: load,
+      // main is started here rather than by the runtime, so that the page
+      // hears when it returns: it gives the browser its turns while it runs,
+      // and the promise settles when it is done (argc 0, argv an empty list).
+      noInitialRun: true,
+      instantiateWasm: function (imports, receive) {
+        Promise.resolve(compiling).then(function (module) {
+          return module ? WebAssembly.instantiate(module, imports).then(function (instance) {
+            return { instance: instance, module: module };
+          }) : WebAssembly.instantiate(wasm, imports);
+        }).then(function (result) {
+          receive(result.instance, result.module);
+        }, function () {
+          fail('The file kelm.wasm on the server is damaged (this browser cannot compile it): the site ' +
+            'needs to be published again. Reloading will not help.', false);
+        });
+        return {};
+      },
+      // The game finds its files as on Linux: media/kelmdata.dat in its
+      // working folder, patches.dat beside the program; both in the page's
+      // root folder.
+      preRun: [function () {
+        var FS = window.Module.FS;
+        FS.mkdir('/media');
+        FS.writeFile('/media/kelmdata.dat', data);
+        FS.writeFile('/patches.dat', decode(BUILT.index));
+      }],
+      onRuntimeInitialized: function () {
+        URL.revokeObjectURL(url);
+        page.started();
+        Promise.resolve(Module.ccall('main', 'number', ['number', 'array'], [0, [0, 0, 0, 0]], { async: true }))
+          .then(function () {
+            if (!stopped)
+              page.ended(startupMessage);
+          }, function (error) {
+            fail('The game stopped with an error (' + error + '). Reload the page to play again.', true);
+          });
+        // Once the dialog is on the screen (two painted frames), the rest.
+        requestAnimationFrame(function () { requestAnimationFrame(loadInstruments); });
+      },
+      // The game's start-up message, which Linux shows in a box of its own.
+      onAllegroMessage: function (text) {
+        startupMessage = text;
+      },
+      onAbort: function (what) {
+        fail('The game stopped with an error (' + what + '). Reload the page to play again.', true);
+      },
+      printErr: function (text) {
+        console.warn(text);
+      }
+    };
+    script.onerror = function () {
+      fail('The file kelm.js on the server is damaged (this browser cannot run it): the site needs to be ' +
+        'published again. Reloading will not help.', false);
+    };
+    script.src = url;
     document.body.appendChild(script);
   }
-  load('kelm-data.js', function () { load('kelm.js', function () {}); });
+
+  if (typeof WebAssembly !== 'object' || typeof fetch !== 'function' || typeof Promise === 'undefined') {
+    fail('This browser cannot run the game: it lacks WebAssembly. A current Chromium, Firefox or Safari ' +
+      'plays it.', false);
+    return;
+  }
+  loadFirst().then(start, function (error) {
+    if (error instanceof Failure)
+      fail(error.message, error.canReload);
+    else
+      fail('The game could not load (' + error + '). Reload the page to try again.', true);
+  });
 })();

@@ -25,8 +25,12 @@ extern MOUSE_DRIVER mouse_web;
 extern TIMER_DRIVER timer_web;
 extern DIGI_DRIVER digi_web;
 
-/* The browser's turns (web_system.c). Each hands the thread back until the
- * browser calls again, then passes the time gone by to the library's timers. */
+/* The browser's turns and the clock (web_turn.c, which calls no other
+ * platform file). Each turn hands the thread back until the browser calls
+ * again, then passes the time gone by to the library's timers. */
+
+/* Notes the program's start as its first turn's end. */
+void _web_turn_start(void);
 
 /* Until the browser paints its next frame: after a picture reached the canvas. */
 void _web_turn_for_frame(void);
@@ -40,7 +44,7 @@ void _web_turn_sleep(unsigned int ms);
 void _web_turn_if_held(void);
 #define WEB_LONGEST_HOLD_MS 25.0
 
-/* The timer driver's clock (web_timer.c): milliseconds the page has been
+/* The timer driver's clock: milliseconds the page has been
  * visible since the timer was installed; it stands still while the page is
  * hidden. Hands that time, since the last call, to the library's timers. */
 void _web_timer_catch_up(void);

@@ -11,20 +11,36 @@
  * rate and never holds the tab; one that draws many things straight onto the
  * screen waits a frame after each of them.
  *
- * The canvas has the screen's size and the page scales it, so that a pixel
- * of the picture stays one pixel of the canvas. Palette entries are 6-bit and
+ * Only the lines written since the last picture go through the palette, and
+ * a line equal to the one above it (as every other line of a picture
+ * stretched to twice its height is) is copied from that one's colours instead:
+ * the work per frame is the picture's own lines, not the screen's. The canvas
+ * reads the converted pixels where they lie in the program's memory, without
+ * a copy, and only the changed band of lines is put into it.
+ *
+ * A picture stretched to the screen at exactly twice its size (as the game
+ * shows its 320x240 frame) goes faster still: the library's hook for a
+ * stretch from a memory bitmap to the screen, in its 8-bit memory bitmaps'
+ * table, is ours. Each of the picture's pixels goes through the palette once
+ * and is written as its 2x2 block to the screen and to the canvas's pixels
+ * together; every other stretch is left to the library's own code.
+ *
+ * The canvas has the screen's size (640x480 for the game) and the page scales
+ * it, so that a pixel of the picture stays one pixel of the canvas. Palette entries are 6-bit and
  * scaled to 8 bits as the library scales them for the X server and in its PCX
  * writer (_rgb_scale_6). Only 8-bit colour and one screen-sized page. */
 #include <emscripten.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "web_platform.h"
 
 static unsigned char *pixels = NULL;   /* the screen bitmap's memory */
 static uint32_t *canvas_pixels = NULL; /* the same picture, R G B A bytes each */
 static uint32_t colours[256];          /* the palette as canvas pixels */
-static int screen_changed = FALSE;
+static int changed_from = 0;           /* the band of lines written since the last picture */
+static int changed_to = -1;
 
 EM_JS(int, web_canvas_open, (int width, int height), {
    var canvas = Module["canvas"];
@@ -37,38 +53,118 @@ EM_JS(int, web_canvas_open, (int width, int height), {
    return 1;
 });
 
-EM_JS(void, web_canvas_show, (const uint32_t *rgba, int width, int height), {
+EM_JS(void, web_canvas_show, (const uint32_t *rgba, int width, int height, int from, int to), {
    var screen = Module["webScreen"];
-   screen.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-   screen.context.putImageData(screen.image, 0, 0);
+   /* An image over the program's memory, made again only when that memory
+    * has grown (and so moved). */
+   if (screen.buffer !== HEAPU8.buffer || screen.at !== rgba) {
+      screen.buffer = HEAPU8.buffer;
+      screen.at = rgba;
+      screen.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+   }
+   screen.context.putImageData(screen.image, 0, 0, 0, from, width, to - from + 1);
 });
 
 EM_JS(void, web_canvas_close, (void), {
    Module["webScreen"] = null;
 });
 
+static void show_lines(int from, int to)
+{
+   int w = gfx_web.w;
+   int y, x;
+   for (y = from; y <= to; y++) {
+      const unsigned char *line = pixels + (size_t)y * w;
+      uint32_t *out = canvas_pixels + (size_t)y * w;
+      if (y > from && memcmp(line, line - w, (size_t)w) == 0) {
+         memcpy(out, out - w, (size_t)w * sizeof(*out));
+         continue;
+      }
+      for (x = 0; x < w; x++)
+         out[x] = colours[line[x]];
+   }
+   web_canvas_show(canvas_pixels, w, gfx_web.h, from, to);
+}
+
+static void show_changed(void)
+{
+   if (changed_to >= changed_from)
+      show_lines(changed_from, changed_to);
+   changed_from = gfx_web.h;
+   changed_to = -1;
+}
+
 static void show_screen(void)
 {
-   int n = gfx_web.w * gfx_web.h;
-   int i;
-   for (i = 0; i < n; i++)
-      canvas_pixels[i] = colours[pixels[i]];
-   web_canvas_show(canvas_pixels, gfx_web.w, gfx_web.h);
-   screen_changed = FALSE;
+   changed_from = 0;
+   changed_to = gfx_web.h - 1;
+   show_changed();
 }
 
 static uintptr_t web_write_line(BITMAP *bmp, int line)
 {
-   screen_changed = TRUE;
+   if (line < changed_from)
+      changed_from = line;
+   if (line > changed_to)
+      changed_to = line;
    return (uintptr_t)bmp->line[line];
+}
+
+static void web_stretch_to_screen(BITMAP *source, BITMAP *dest, int sx, int sy, int sw, int sh,
+                                  int dx, int dy, int dw, int dh, int masked);
+
+/* Twice the size, unmasked, whole inside both bitmaps' clipping: ours. */
+static int stretch_is_doubling(BITMAP *source, BITMAP *dest, int sx, int sy, int sw, int sh,
+                               int dx, int dy, int dw, int dh, int masked)
+{
+   int left = dest->clip ? dest->cl : 0, top = dest->clip ? dest->ct : 0;
+   int right = dest->clip ? dest->cr : dest->w, bottom = dest->clip ? dest->cb : dest->h;
+   return !masked && pixels && dest->line[0] == pixels && bitmap_color_depth(source) == 8 &&
+          sw > 0 && sh > 0 && dw == 2 * sw && dh == 2 * sh &&
+          sx >= 0 && sy >= 0 && sx + sw <= source->w && sy + sh <= source->h &&
+          dx >= left && dy >= top && dx + dw <= right && dy + dh <= bottom;
+}
+
+static void web_stretch_to_screen(BITMAP *source, BITMAP *dest, int sx, int sy, int sw, int sh,
+                                  int dx, int dy, int dw, int dh, int masked)
+{
+   int w = gfx_web.w;
+   int r, i;
+   if (!stretch_is_doubling(source, dest, sx, sy, sw, sh, dx, dy, dw, dh, masked)) {
+      /* The library's own stretch, with the hook out of its way. */
+      __linear_vtable8.do_stretch_blit = NULL;
+      if (masked)
+         masked_stretch_blit(source, dest, sx, sy, sw, sh, dx, dy, dw, dh);
+      else
+         stretch_blit(source, dest, sx, sy, sw, sh, dx, dy, dw, dh);
+      __linear_vtable8.do_stretch_blit = web_stretch_to_screen;
+      return;
+   }
+   show_changed();   /* anything drawn before, not yet shown */
+   for (r = 0; r < sh; r++) {
+      const unsigned char *from = source->line[sy + r] + sx;
+      int y = dy + 2 * r;
+      unsigned char *line = pixels + (size_t)y * w + dx;
+      uint32_t *out = canvas_pixels + (size_t)y * w + dx;
+      for (i = 0; i < sw; i++) {
+         unsigned char c = from[i];
+         uint32_t rgba = colours[c];
+         line[2 * i] = line[2 * i + 1] = c;
+         out[2 * i] = out[2 * i + 1] = rgba;
+      }
+      memcpy(line + w, line, (size_t)dw);
+      memcpy(out + w, out, (size_t)dw * sizeof(*out));
+   }
+   web_canvas_show(canvas_pixels, w, gfx_web.h, dy, dy + dh - 1);
+   _web_turn_for_frame();
 }
 
 static void web_release_lines(BITMAP *bmp)
 {
    (void)bmp;
-   if (!screen_changed)
+   if (changed_to < changed_from)
       return;
-   show_screen();
+   show_changed();
    _web_turn_for_frame();
 }
 
@@ -94,6 +190,8 @@ static void web_screen_exit(BITMAP *bmp)
 {
    (void)bmp;
    web_canvas_close();
+   if (__linear_vtable8.do_stretch_blit == web_stretch_to_screen)
+      __linear_vtable8.do_stretch_blit = NULL;
    free(pixels);
    free(canvas_pixels);
    pixels = NULL;
@@ -128,6 +226,9 @@ static BITMAP *web_screen_init(int w, int h, int v_w, int v_h, int color_depth)
    gfx_web.w = w;
    gfx_web.h = h;
    gfx_web.vid_mem = w * h;
+   changed_from = h;
+   changed_to = -1;
+   __linear_vtable8.do_stretch_blit = web_stretch_to_screen;
    return bmp;
 }
 

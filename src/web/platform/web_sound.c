@@ -1,28 +1,49 @@
-/* The library's digital sound driver for a web page.
+/* The library's digital sound driver for a web page, and the music's
+ * instruments arriving after the game has started.
  *
- * What the browser needs: sound through Web Audio, pulled by the browser block
- * by block. A ScriptProcessorNode asks for each block on the page's thread,
- * between the program's turns, and the library's own mixer fills it (16-bit,
- * stereo, at 44100 Hz as on Linux where the browser allows that rate), so the
- * samples and the MIDI synth built on them sound as they do elsewhere. (An
- * AudioWorklet would run on a thread of its own, with nothing to read the
- * mixer's memory from there but shared memory, which a page gets only from a
- * server sending special headers. The browser logs that ScriptProcessorNode is
- * deprecated; it is still supported.) Before each block the library's timers
- * are brought up to date, so that the MIDI player starts its notes in time.
+ * What the browser needs: sound through Web Audio, fed block by block. The
+ * library's own mixer fills each block (16-bit, stereo, at 44100 Hz as on
+ * Linux where the browser allows that rate) on the page's thread, between the
+ * program's turns, so the samples and the MIDI synth built on them sound as
+ * they do elsewhere; before each block the library's timers are brought up to
+ * date, so that the MIDI player starts its notes in time.
+ *
+ * Where the browser has an AudioWorklet, a small processor of ours plays the
+ * blocks on the audio thread from a queue of a few (BLOCKS_AHEAD): each time it
+ * finishes one it asks the page for the next, which the mixer makes and posts to
+ * it. (The processor cannot call the mixer itself: its thread could read the
+ * program's memory only as shared memory, which a page gets only from a server
+ * sending special headers.) Where there is none, a ScriptProcessorNode asks for
+ * each block instead. Nothing waits for the audio thread: until the processor is
+ * ready, and while the context is suspended, no block is asked for and the
+ * picture goes on.
  *
  * A browser lets a page make no sound before the player has pressed a key or a
  * button on it: the audio context starts suspended and is resumed by the first
  * such gesture (the driver listens for them on the page). While the page is
- * hidden, its sound is suspended too, as its clock is (web_timer.c), and goes on
+ * hidden, its sound is suspended too, as its clock is (web_turn.c), and goes on
  * when it shows again. The page and its tests find the context and the node as
- * Module.webAudio.context and Module.webAudio.node. */
+ * Module.webAudio.context and Module.webAudio.node (null until the processor is
+ * ready), and which of the two plays as Module.webAudio.kind.
+ *
+ * The instruments: the game hands the synth a copy of its patch set at start-up
+ * and the synth reads the instruments it needs from that copy when the music
+ * starts. The page starts the game with a patch set that holds the index alone
+ * (no instrument sounds), and makes the real one after the dialog shows
+ * (loader.js). Then Module.webInstruments.arrive(objects) loads them, one
+ * instrument a call: the copy is rewritten to hold the index and that one
+ * instrument, and the synth asked to load what it lacks; in the end it holds
+ * the index alone again, so that the music's start reads nothing more. Notes the
+ * tune starts after that sound; the music joins where it is. */
 #include <emscripten.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "web_platform.h"
 
 #define FRAMES_PER_BLOCK 1024
+#define BLOCKS_AHEAD 3
 #define PLAYBACK_RATE 44100
 
 static short *block = NULL;   /* one block, stereo, interleaved */
@@ -31,7 +52,7 @@ EM_JS(int, web_audio_available, (void), {
    return (typeof AudioContext !== "undefined" || typeof webkitAudioContext !== "undefined") ? 1 : 0;
 });
 
-EM_JS(int, web_audio_open, (int rate, int frames, short *samples), {
+EM_JS(int, web_audio_open, (int rate, int frames, int ahead, short *samples), {
    var Context = typeof AudioContext !== "undefined" ? AudioContext : webkitAudioContext;
    var context;
    try {
@@ -43,19 +64,91 @@ EM_JS(int, web_audio_open, (int rate, int frames, short *samples), {
          return 0;
       }
    }
-   var node = context.createScriptProcessor(frames, 0, 2);
-   var audio = { context: context, node: node, started: false };
-   node.onaudioprocess = function (event) {
+   var audio = { context: context, node: null, kind: null, started: false, closed: false };
+   /* One block from the mixer, as the two channels' floats. */
+   function mix(left, right) {
       _web_sound_mix();
-      var left = event.outputBuffer.getChannelData(0);
-      var right = event.outputBuffer.getChannelData(1);
       var mixed = HEAP16.subarray(samples >> 1, (samples >> 1) + frames * 2);
       for (var i = 0; i < frames; i++) {
          left[i] = mixed[2 * i] / 32768;
          right[i] = mixed[2 * i + 1] / 32768;
       }
-   };
-   node.connect(context.destination);
+   }
+   function useScriptProcessor() {
+      var node = context.createScriptProcessor(frames, 0, 2);
+      node.onaudioprocess = function (event) {
+         mix(event.outputBuffer.getChannelData(0), event.outputBuffer.getChannelData(1));
+      };
+      node.connect(context.destination);
+      audio.node = node;
+      audio.kind = "ScriptProcessorNode";
+   }
+   /* The processor plays the queued blocks 128 frames at a time and hands each
+    * spent block back for the next mix; an empty queue plays silence. */
+   function processorSource() {
+      return "(" + function (frames, ahead) {
+         registerProcessor("kelm-mixer", class extends AudioWorkletProcessor {
+            constructor() {
+               super();
+               this.queue = [];
+               this.at = 0;
+               this.starved = 0;
+               this.port.onmessage = (event) => { this.queue.push(event.data); };
+               for (let i = 0; i < ahead; i++)
+                  this.port.postMessage([new Float32Array(frames), new Float32Array(frames)]);
+            }
+            process(inputs, outputs) {
+               const out = outputs[0];
+               const n = out[0].length;
+               let done = 0;
+               while (done < n) {
+                  const playing = this.queue[0];
+                  if (!playing) {
+                     this.starved++;
+                     break;
+                  }
+                  const take = Math.min(n - done, frames - this.at);
+                  out[0].set(playing[0].subarray(this.at, this.at + take), done);
+                  out[1].set(playing[1].subarray(this.at, this.at + take), done);
+                  done += take;
+                  this.at += take;
+                  if (this.at === frames) {
+                     this.queue.shift();
+                     this.at = 0;
+                     this.port.postMessage(playing, [playing[0].buffer, playing[1].buffer]);
+                  }
+               }
+               return true;
+            }
+         });
+      } + ")(" + frames + ", " + ahead + ");";
+   }
+   if (context.audioWorklet && typeof AudioWorkletNode !== "undefined") {
+      var url = URL.createObjectURL(new Blob([processorSource()], { type: "text/javascript" }));
+      context.audioWorklet.addModule(url).then(function () {
+         URL.revokeObjectURL(url);
+         if (audio.closed)
+            return;
+         var node = new AudioWorkletNode(context, "kelm-mixer",
+                                         { numberOfInputs: 0, outputChannelCount: [2] });
+         node.port.onmessage = function (event) {
+            if (audio.closed)
+               return;
+            var spent = event.data;
+            mix(spent[0], spent[1]);
+            node.port.postMessage(spent, [spent[0].buffer, spent[1].buffer]);
+         };
+         node.connect(context.destination);
+         audio.node = node;
+         audio.kind = "AudioWorkletNode";
+      }, function () {
+         URL.revokeObjectURL(url);
+         if (!audio.closed)
+            useScriptProcessor();
+      });
+   } else {
+      useScriptProcessor();
+   }
    audio.gesture = function () {
       audio.started = true;
       if (!document.hidden)
@@ -79,12 +172,17 @@ EM_JS(void, web_audio_close, (void), {
    var audio = Module["webAudio"];
    if (!audio)
       return;
+   audio.closed = true;
    ["keydown", "mousedown", "pointerdown", "touchend"].forEach(function (name) {
       window.removeEventListener(name, audio.gesture, true);
    });
    document.removeEventListener("visibilitychange", audio.visibility);
-   audio.node.onaudioprocess = null;
-   audio.node.disconnect();
+   if (audio.node) {
+      audio.node.onaudioprocess = null;
+      if (audio.node.port)
+         audio.node.port.onmessage = null;
+      audio.node.disconnect();
+   }
    audio.context.close();
    Module["webAudio"] = null;
 });
@@ -94,6 +192,83 @@ EMSCRIPTEN_KEEPALIVE void web_sound_mix(void)
    _web_timer_catch_up();
    _mix_some_samples((uintptr_t)block, 0, TRUE);
 }
+
+/* --- The instruments, after the start ------------------------------------- */
+
+/* The file the game handed the synth ("file#default_cfg" in the
+ * configuration's sound section), or NULL when the synth has none. */
+EMSCRIPTEN_KEEPALIVE const char *web_instruments_file(void)
+{
+   static char path[1024];
+   const char *set;
+   char *mark;
+   if (!midi_driver || midi_driver->id != MIDI_DIGMID)
+      return NULL;
+   set = get_config_string("sound", "patches", NULL);
+   if (!set || !set[0])
+      return NULL;
+   ustrzcpy(path, sizeof(path), set);
+   mark = strchr(path, '#');
+   if (mark)
+      *mark = '\0';
+   return path;
+}
+
+/* Has the synth load every instrument of the index its file holds and it
+ * lacks: those of every program and drum, not only the tune's, since the
+ * file holds only what is to be loaded. */
+EMSCRIPTEN_KEEPALIVE int web_instruments_load(void)
+{
+   char programs[128], drums[128];
+   if (!midi_driver || midi_driver->id != MIDI_DIGMID || !midi_driver->load_patches)
+      return -1;
+   memset(programs, TRUE, sizeof(programs));
+   memset(drums, TRUE, sizeof(drums));
+   return midi_driver->load_patches(programs, drums);
+}
+
+EM_JS(void, web_instruments_offer, (void), {
+   /* objects: the index (a datafile object's bytes, its properties first) and
+    * the instruments, each the same; written one instrument at a time. */
+   function datafile(objects) {
+      var size = 12;
+      objects.forEach(function (o) { size += o.length; });
+      var bytes = new Uint8Array(size);
+      var view = new DataView(bytes.buffer);
+      view.setUint32(0, 0x736C682E);   /* "slh.": not compressed */
+      view.setUint32(4, 0x414C4C2E);   /* "ALL." */
+      view.setUint32(8, objects.length);
+      var at = 12;
+      objects.forEach(function (o) { bytes.set(o, at); at += o.length; });
+      return bytes;
+   }
+   /* One instrument a task, so that the picture goes on between them. */
+   Module["webInstruments"] = {
+      loaded: 0,
+      arrive: function (index, instruments) {
+         var self = this;
+         return new Promise(function (resolve) {
+            var next = 0;
+            function step() {
+               var name = _web_instruments_file();
+               if (!name || Module["webAudio"] === null)
+                  return resolve(false);
+               var file = UTF8ToString(name);
+               if (next < instruments.length) {
+                  FS.writeFile(file, datafile([index, instruments[next++]]));
+                  _web_instruments_load();
+                  self.loaded++;
+                  setTimeout(step, 0);
+               } else {
+                  FS.writeFile(file, datafile([index]));
+                  resolve(true);
+               }
+            }
+            step();
+         });
+      }
+   };
+});
 
 static int web_sound_detect(int input)
 {
@@ -136,7 +311,7 @@ static int web_sound_init(int input, int voices)
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Error initialising the mixer"));
       return -1;
    }
-   rate = web_audio_open(PLAYBACK_RATE, FRAMES_PER_BLOCK, block);
+   rate = web_audio_open(PLAYBACK_RATE, FRAMES_PER_BLOCK, BLOCKS_AHEAD, block);
    if (rate != PLAYBACK_RATE) {
       /* The browser plays at a rate of its own: the mixer follows it. */
       _mixer_exit();
@@ -147,6 +322,7 @@ static int web_sound_init(int input, int voices)
       }
    }
    _sound_freq = rate;
+   web_instruments_offer();
    return 0;
 }
 

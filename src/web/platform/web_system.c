@@ -1,16 +1,8 @@
-/* The library's system driver for a web page, and the browser's turns.
+/* The library's system driver for a web page.
  *
- * What the browser needs: the thread back. It paints, delivers input and runs
- * timers only between two calls into the program, and a program that never
- * returns (a game loop) freezes the tab. Built with Asyncify, the program gives
- * the thread back in the middle of its loop instead: the screen driver after
- * each picture reaches the canvas (until the next painted frame), rest() for
- * the time asked, and the polls of the keyboard and the mouse when the program
- * has held the thread for long (a loop waiting for a key). After each turn the
- * time gone by goes to the library's timers, which have no thread of their
- * own to run on.
- *
- * The rest is the page's: allegro_message() hands its text to the page's
+ * The browser's turns and the clock that runs the library's timers are
+ * web_turn.c's; yielding the time slice is one such turn. The rest is the
+ * page's: allegro_message() hands its text to the page's
  * Module.onAllegroMessage (an alert() without one), the window title is the
  * document's title, and the program lives in the working folder of the
  * in-memory file system, where the library looks for its own files (the
@@ -20,37 +12,6 @@
 #include <unistd.h>
 
 #include "web_platform.h"
-
-/* When the program last got the thread back from the browser. */
-static double last_turn_end = 0.0;
-
-EM_ASYNC_JS(void, web_wait_for_frame, (void), {
-   await new Promise(function (resolve) { requestAnimationFrame(function () { resolve(); }); });
-});
-
-static void after_turn(void)
-{
-   last_turn_end = emscripten_get_now();
-   _web_timer_catch_up();
-}
-
-void _web_turn_for_frame(void)
-{
-   web_wait_for_frame();
-   after_turn();
-}
-
-void _web_turn_sleep(unsigned int ms)
-{
-   emscripten_sleep(ms);
-   after_turn();
-}
-
-void _web_turn_if_held(void)
-{
-   if (emscripten_get_now() - last_turn_end >= WEB_LONGEST_HOLD_MS)
-      _web_turn_sleep(0);
-}
 
 EM_JS(void, web_show_message, (const char *text), {
    var message = UTF8ToString(text);
@@ -76,7 +37,7 @@ EM_JS(int, web_screen_size, (int *width, int *height), {
 
 static int web_sys_init(void)
 {
-   last_turn_end = emscripten_get_now();
+   _web_turn_start();
    return 0;
 }
 

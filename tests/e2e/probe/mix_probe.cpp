@@ -19,6 +19,7 @@
 #include "program/loop.h"
 #include "program/startup.h"
 #include "program/tick.h"
+#include "rules/schedule.h"
 #include "rules/difficulty.h"
 #include "rules/player.h"
 #include "rules/shots.h"

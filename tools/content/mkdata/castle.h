@@ -160,8 +160,8 @@ constexpr int PIER_W = 4;
 constexpr int BAY_W = 21;
 constexpr int ARCADE_SPRING = 108;    // row where the arcade's arches spring
 constexpr int HALL_RIGHT = ARCADE_LEFT + ARCADE_BAYS * (PIER_W + BAY_W) + PIER_W - 1;
-constexpr int TREASURY_LEFT = 267;
-constexpr int TREASURY_RIGHT = 284;
+constexpr int TREASURY_ROOM_LEFT = 267;    // the treasury room as drawn, around the goal
+constexpr int TREASURY_ROOM_RIGHT = 284;
 
 // The arch picture reaches from the gate to the end of the hall: every pier and jamb
 // that an attacker inside walks behind.

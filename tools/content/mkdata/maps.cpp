@@ -299,7 +299,7 @@ Picture make_route_map(const Picture& terrain)
         for (int x = 0; x < FIELD_W; x++) {
             size_t i = size_t(y) * FIELD_W + x;
             walkable[i] = terrain.at(x, y) == T_PASSAGE;
-            goal[i] = x >= TARGET_LEFT && x < TARGET_RIGHT && y >= TARGET_TOP && y < TARGET_BOTTOM;
+            goal[i] = x >= TREASURY_LEFT && x < TREASURY_RIGHT && y >= TREASURY_TOP && y < TREASURY_BOTTOM;
         }
     fill_routes(terrain, walkable, goal, route);
     return route;

@@ -1,5 +1,7 @@
 #include "resources.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "audio.h"
@@ -23,44 +25,81 @@ DataObject spare(int index)
     return data_object("SPARE_" + std::to_string(index), "kelm: unused slot");
 }
 
+// The name an object is stored under: its row's, then the frame, and for the
+// attacker's walks the heading first.
+std::string object_name(const ObjectRow& row, int frame)
+{
+    std::string name = row.name;
+    if (row.count == 1)
+        return name;
+    if (row.index == OBJ_ENEMY_WALK)
+        return name + "_" + HEADING_NAMES[frame / FIGURE_FRAMES] + "_" + std::to_string(frame % FIGURE_FRAMES);
+    return name + "_" + std::to_string(frame);
+}
+
+// Frame `frame` of the row that starts at `first`, drawn or composed by its own function.
+DataObject make_object(int first, int frame, const std::string& name, const Picture& terrain)
+{
+    switch (first) {
+    case OBJ_DOOR_ARCH: return bitmap_object(name, make_door_arch());
+    case OBJ_WALKER_WALK: return bitmap_object(name, make_walker_walk(frame));
+    case OBJ_WALKER_HIT: return bitmap_object(name, make_walker_hit(frame));
+    case OBJ_CLOUD: return bitmap_object(name, make_cloud());
+    case OBJ_BOMB: return bitmap_object(name, make_bomb());
+    case OBJ_POINTER: return bitmap_object(name, make_pointer());
+    case OBJ_EXPLOSION: return bitmap_object(name, make_explosion(frame));
+    case OBJ_BLAST_SOUND: return sample_object(name, make_blast_sound());
+    case OBJ_ROUTE_MAP: return bitmap_object(name, make_route_map(terrain));
+    case OBJ_PALETTE: return palette_object(name, make_palette());
+    case OBJ_SCENE: return bitmap_object(name, make_scene(terrain));
+    case OBJ_GROUND_MAP: return bitmap_object(name, make_ground_map(terrain));
+    case OBJ_TEXT_FONT: return font_object(name, make_text_font());
+    case OBJ_BOMB_ICON_DIM: return bitmap_object(name, make_bomb_icon(false));
+    case OBJ_BOMB_ICON_LIT: return bitmap_object(name, make_bomb_icon(true));
+    case OBJ_BOMB_SOUND: return sample_object(name, make_bomb_sound());
+    case OBJ_MUSIC: return midi_object(name, make_music());
+    case OBJ_DOORWAY: return bitmap_object(name, make_doorway());
+    case OBJ_OUTLINE_FONT: return font_object(name, make_outline_font());
+    case OBJ_PLAYER: return bitmap_object(name, make_player());
+    case OBJ_ARROW_ICON_DIM: return bitmap_object(name, make_arrow_icon(false));
+    case OBJ_ARROW_ICON_LIT: return bitmap_object(name, make_arrow_icon(true));
+    case OBJ_ARROW_SOUND: return sample_object(name, make_arrow_sound());
+    case OBJ_DEATH_SOUND: return sample_object(name, make_death_sound());
+    case OBJ_WALKER_SOUND: return sample_object(name, make_walker_sound());
+    case OBJ_ENEMY_DYING: return bitmap_object(name, make_enemy_dying(frame));
+    case OBJ_ENEMY_WALK: return bitmap_object(name, make_enemy_walk(frame / FIGURE_FRAMES, frame % FIGURE_FRAMES));
+    }
+    std::fprintf(stderr, "kelm-mkdata: nothing makes object %s\n", name.c_str());
+    std::abort();
+}
+
+// The datafile type each kind of object is stored as.
+uint32_t stored_type(ObjectKind kind)
+{
+    switch (kind) {
+    case KIND_PICTURE: return four_cc("BMP ");
+    case KIND_PALETTE: return four_cc("PAL ");
+    case KIND_FONT: return four_cc("FONT");
+    case KIND_SAMPLE: return four_cc("SAMP");
+    case KIND_MUSIC: return four_cc("MIDI");
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::vector<DataObject> make_kelmdata()
 {
     const Picture terrain = make_terrain();
     std::vector<DataObject> objs(OBJ_COUNT);
-    objs[OBJ_DOOR_ARCH] = bitmap_object("DOOR_ARCH", make_door_arch());
-    for (int f = 0; f < 4; f++) {
-        objs[OBJ_WALKER_WALK + f] = bitmap_object("WALKER_WALK_" + std::to_string(f), make_walker_walk(f));
-        objs[OBJ_WALKER_HIT + f] = bitmap_object("WALKER_HIT_" + std::to_string(f), make_walker_hit(f));
-        objs[OBJ_EXPLOSION + f] = bitmap_object("EXPLOSION_" + std::to_string(f), make_explosion(f));
-        objs[OBJ_ENEMY_DYING + f] = bitmap_object("ENEMY_DYING_" + std::to_string(f), make_enemy_dying(f));
-    }
-    objs[OBJ_CLOUD] = bitmap_object("CLOUD", make_cloud());
-    objs[OBJ_BOMB] = bitmap_object("BOMB", make_bomb());
-    objs[OBJ_POINTER] = bitmap_object("POINTER", make_pointer());
-    objs[OBJ_BLAST_SOUND] = sample_object("BLAST_SOUND", make_blast_sound());
-    objs[OBJ_ROUTE_MAP] = bitmap_object("ROUTE_MAP", make_route_map(terrain));
-    objs[OBJ_PALETTE] = palette_object("PALETTE", make_palette());
-    objs[OBJ_SCENE] = bitmap_object("SCENE", make_scene(terrain));
-    objs[OBJ_GROUND_MAP] = bitmap_object("GROUND_MAP", make_ground_map(terrain));
-    objs[OBJ_TEXT_FONT] = font_object("TEXT_FONT", make_text_font());
-    objs[OBJ_BOMB_ICON_DIM] = bitmap_object("BOMB_ICON_DIM", make_bomb_icon(false));
-    objs[OBJ_BOMB_ICON_LIT] = bitmap_object("BOMB_ICON_LIT", make_bomb_icon(true));
-    objs[OBJ_BOMB_SOUND] = sample_object("BOMB_SOUND", make_bomb_sound());
-    objs[OBJ_MUSIC] = midi_object("MUSIC", make_music());
-    objs[OBJ_DOORWAY] = bitmap_object("DOORWAY", make_doorway());
-    objs[OBJ_OUTLINE_FONT] = font_object("OUTLINE_FONT", make_outline_font());
-    objs[OBJ_PLAYER] = bitmap_object("PLAYER", make_player());
-    objs[OBJ_ARROW_ICON_DIM] = bitmap_object("ARROW_ICON_DIM", make_arrow_icon(false));
-    objs[OBJ_ARROW_ICON_LIT] = bitmap_object("ARROW_ICON_LIT", make_arrow_icon(true));
-    objs[OBJ_ARROW_SOUND] = sample_object("ARROW_SOUND", make_arrow_sound());
-    objs[OBJ_DEATH_SOUND] = sample_object("DEATH_SOUND", make_death_sound());
-    objs[OBJ_WALKER_SOUND] = sample_object("WALKER_SOUND", make_walker_sound());
-    for (int h = 0; h < HEADING_COUNT; h++)
-        for (int f = 0; f < 4; f++)
-            objs[OBJ_ENEMY_WALK + 4 * h + f] = bitmap_object(
-                "ENEMY_WALK_" + std::string(HEADING_NAMES[h]) + "_" + std::to_string(f), make_enemy_walk(h, f));
+    for (const ObjectRow& row : OBJECT_ROWS)
+        for (int f = 0; f < row.count; f++) {
+            objs[row.index + f] = make_object(row.index, f, object_name(row, f), terrain);
+            if (objs[row.index + f].type != stored_type(row.kind)) {
+                std::fprintf(stderr, "kelm-mkdata: object %s is not of its row's kind\n", row.name);
+                std::abort();
+            }
+        }
     for (int i = 0; i < OBJ_COUNT; i++)
         if (obj_is_spare(i))
             objs[i] = spare(i);

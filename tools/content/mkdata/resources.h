@@ -6,7 +6,6 @@
 
 #include "datafile.h"
 
-constexpr int KELMDATA_OBJECTS = 74;
 
 std::vector<DataObject> make_kelmdata();
 std::vector<uint8_t> kelmdata_bytes();

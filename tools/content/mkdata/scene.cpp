@@ -566,8 +566,8 @@ void paint_hall(Picture& p)
                 int depth = (y - HALL_FLOOR_TOP) / 4;
                 bool joint = (y - HALL_FLOOR_TOP) % 4 == 3 || (x + depth * 3) % 8 == 0;
                 c = STONE(3 + depth + (joint ? -2 : 0));
-                if (y >= TARGET_TOP + 2 && y <= TARGET_BOTTOM - 3)
-                    c = RED((x + y) % 7 == 0 ? 5 : 3 + (y == TARGET_TOP + 2));   // carpet
+                if (y >= TREASURY_TOP + 2 && y <= TREASURY_BOTTOM - 3)
+                    c = RED((x + y) % 7 == 0 ? 5 : 3 + (y == TREASURY_TOP + 2));   // carpet
             }
             p.at(x, y) = c;
         }
@@ -588,21 +588,21 @@ void paint_hall(Picture& p)
     }
     // The treasury door: a gilded frame round a glowing room of gold.
     for (int y = HALL_TOP + 4; y < HALL_FLOOR_TOP; y++)
-        for (int x = TREASURY_LEFT; x <= TREASURY_RIGHT; x++) {
-            bool frame = x <= TREASURY_LEFT + 1 || x >= TREASURY_RIGHT - 1 || y <= HALL_TOP + 5;
-            uint8_t c = frame ? GOLD(x == TREASURY_LEFT || y == HALL_TOP + 4 ? 6 : 3) : FIRE(4 + (y - HALL_TOP) / 3);
+        for (int x = TREASURY_ROOM_LEFT; x <= TREASURY_ROOM_RIGHT; x++) {
+            bool frame = x <= TREASURY_ROOM_LEFT + 1 || x >= TREASURY_ROOM_RIGHT - 1 || y <= HALL_TOP + 5;
+            uint8_t c = frame ? GOLD(x == TREASURY_ROOM_LEFT || y == HALL_TOP + 4 ? 6 : 3) : FIRE(4 + (y - HALL_TOP) / 3);
             p.at(x, y) = c;
         }
     // Heaps of coins and a chest inside.
-    for (int x = TREASURY_LEFT + 2; x <= TREASURY_RIGHT - 2; x++) {
-        int heap = 5 - std::abs(x - (TREASURY_LEFT + TREASURY_RIGHT) / 2) / 2;
+    for (int x = TREASURY_ROOM_LEFT + 2; x <= TREASURY_ROOM_RIGHT - 2; x++) {
+        int heap = 5 - std::abs(x - (TREASURY_ROOM_LEFT + TREASURY_ROOM_RIGHT) / 2) / 2;
         for (int y = HALL_FLOOR_TOP - heap; y < HALL_FLOOR_TOP; y++)
             p.at(x, y) = GOLD(4 + hash_pick(x, y, 42, 4));
     }
-    fill_rect(p, TREASURY_LEFT + 4, HALL_FLOOR_TOP - 9, TREASURY_LEFT + 9, HALL_FLOOR_TOP - 5, WOOD(5));
-    fill_rect(p, TREASURY_LEFT + 4, HALL_FLOOR_TOP - 7, TREASURY_LEFT + 9, HALL_FLOOR_TOP - 7, GOLD(6));
+    fill_rect(p, TREASURY_ROOM_LEFT + 4, HALL_FLOOR_TOP - 9, TREASURY_ROOM_LEFT + 9, HALL_FLOOR_TOP - 5, WOOD(5));
+    fill_rect(p, TREASURY_ROOM_LEFT + 4, HALL_FLOOR_TOP - 7, TREASURY_ROOM_LEFT + 9, HALL_FLOOR_TOP - 7, GOLD(6));
     // A gold glint on the threshold: what the attackers come for.
-    for (int x = TREASURY_LEFT + 2; x <= TREASURY_RIGHT - 2; x += 3)
+    for (int x = TREASURY_ROOM_LEFT + 2; x <= TREASURY_ROOM_RIGHT - 2; x += 3)
         p.at(x, HALL_FLOOR_TOP) = GOLD(7);
     // The arcade's arches: stones round each opening, lit on their inner left.
     for (int y = HALL_TOP - 3; y < ARCADE_SPRING; y++)

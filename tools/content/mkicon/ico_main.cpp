@@ -1,4 +1,4 @@
-// kelm-mkico OUT.ico: writes the game's icon for Windows, every size in one file.
+// kelm-windows-icon OUT.ico: writes the game's icon for Windows, every size in one file.
 #include <cstdio>
 
 #include "datafile.h"
@@ -7,7 +7,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: kelm-mkico OUT.ico\n");
+        std::fprintf(stderr, "usage: kelm-windows-icon OUT.ico\n");
         return 2;
     }
     std::vector<Rgba> images;

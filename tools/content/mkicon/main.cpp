@@ -1,4 +1,4 @@
-// kelm-mkicon SIZE OUT.png: writes the game's icon at SIZE x SIZE pixels.
+// kelm-desktop-icon SIZE OUT.png: writes the game's icon at SIZE x SIZE pixels.
 #include <png.h>
 
 #include <csetjmp>
@@ -38,11 +38,11 @@ int main(int argc, char** argv)
 {
     int size = argc == 3 ? std::atoi(argv[1]) : 0;
     if (size < 1 || size > 1024) {
-        std::fprintf(stderr, "usage: kelm-mkicon SIZE OUT.png (SIZE 1..1024)\n");
+        std::fprintf(stderr, "usage: kelm-desktop-icon SIZE OUT.png (SIZE 1..1024)\n");
         return 2;
     }
     if (!write_png(argv[2], make_icon(size))) {
-        std::fprintf(stderr, "kelm-mkicon: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "kelm-desktop-icon: cannot write %s\n", argv[2]);
         return 1;
     }
     return 0;

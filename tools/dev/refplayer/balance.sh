@@ -1,5 +1,5 @@
 #!/bin/sh
-# The balance table for the README: how long the reference player lasts on each
+# The balance table of docs/measurements.md: how long the reference player lasts on each
 # answer, 10 of its seeds each, and a player who does nothing, on the resource file
 # of the build folder (default: build).
 #   tools/dev/refplayer/balance.sh [BUILD_DIR] [--games]

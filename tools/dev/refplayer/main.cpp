@@ -1,5 +1,5 @@
 // kelm-refplayer: plays games of the real game code with the reference player and
-// prints how long they last, as a Markdown table; see README.md.
+// prints how long they last, as a Markdown table; see docs/measurements.md.
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>
 

@@ -94,7 +94,7 @@ bool hittable_figure(const Enemy& e)
     if (e.inside)
         return false;
     // Its picture stands centred on its foot point: seen once a pixel of it is on the field.
-    const BITMAP* pic = obj_bitmap(OBJ_ENEMY_WALK);
+    const BITMAP* pic = picture_of(OBJ_ENEMY_WALK);
     int left = to_pixel(e.x) - pic->w / 2, top = to_pixel(e.y) - pic->h;
     return left + pic->w > 0 && left < FIELD_W && top + pic->h > 0 && top < FIELD_H;
 }
@@ -149,7 +149,7 @@ void predict(int slot, double ahead, double* x, double* y)
 void launch_point(double* x, double* y)
 {
     *x = world.player_x;
-    *y = defender_wall_y() - LAUNCH_HEIGHT;
+    *y = defender_wall_y_truncated() - LAUNCH_HEIGHT;
 }
 
 // The point to aim at to meet the figure in flight at this speed: its foot point

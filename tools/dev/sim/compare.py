@@ -9,6 +9,8 @@ Each seed's script (tools/dev/sim/random_script.py) runs in both builds, with an
 without --sound, each in a fresh folder of its own. The run also counts what the
 scripts took in (F12 presses, game overs, weapons fired, walks), so a comparison
 that never reached a part of the game shows it. Exit status 1 on any difference.
+A field that only one build's dump names (a World field added to the dump) is
+listed once and is no difference; every field both dump must match.
 """
 import argparse
 import filecmp
@@ -28,6 +30,24 @@ def run(sim, data, script, folder, sound):
     args = [sim] + (["--data", data] if data else []) + (["--sound"] if sound else [])
     out = subprocess.run(args, input=script, capture_output=True, text=True, cwd=folder, timeout=600)
     return out.returncode, out.stdout, out.stderr
+
+
+def same_output(a, b, only_one):
+    """Whether two runs' outputs match line by line; a dump line is compared field
+    by field over the fields both name, and the others are added to only_one."""
+    la, lb = a.splitlines(), b.splitlines()
+    if len(la) != len(lb):
+        return False
+    for x, y in zip(la, lb):
+        if x == y:
+            continue
+        if not (x.startswith("{") and y.startswith("{")):
+            return False
+        dx, dy = json.loads(x), json.loads(y)
+        only_one.update(set(dx) ^ set(dy))
+        if any(dx[k] != dy[k] for k in set(dx) & set(dy)):
+            return False
+    return True
 
 
 def same_folders(a, b):
@@ -58,6 +78,7 @@ def main():
     seen = {"runs": 0, "dumps": 0, "frames": 0, "f12": 0, "screenshots": 0, "game_over": 0,
             "arrows": 0, "bombs": 0, "walks": 0}
     differ = []
+    only_one = set()
     for seed in range(a.first, a.first + a.seeds):
         script = random_script.script(seed, a.steps, "frames")
         seen["f12"] += script.count("key F12 1")
@@ -71,7 +92,7 @@ def main():
                     results.append((folder,) + run(sim, data, script, folder, sound))
                 (fa, ra, oa, ea), (fb, rb, ob, eb) = results
                 label = "seed %d%s" % (seed, " --sound" if sound else "")
-                if (ra, oa, ea) != (rb, ob, eb):
+                if (ra, ea) != (rb, eb) or not same_output(oa, ob, only_one):
                     differ.append(label + ": output or status differs")
                 elif not same_folders(fa, fb):
                     differ.append(label + ": saved frames or screenshot differ")
@@ -91,6 +112,8 @@ def main():
     print("compared %(runs)d runs: %(dumps)d dumps, %(frames)d saved frames, %(f12)d F12 presses "
           "(%(screenshots)d runs left a screenshot), %(walks)d walks by key, arrows in %(arrows)d runs, "
           "bombs in %(bombs)d runs, game over in %(game_over)d runs" % seen)
+    if only_one:
+        print("dumped by one build only: " + ", ".join(sorted(only_one)))
     for d in differ:
         print("DIFFERS: " + d)
     print("the same, byte for byte" if not differ else "%d runs differ" % len(differ))

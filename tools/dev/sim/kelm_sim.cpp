@@ -76,6 +76,7 @@ const Scalar scalars[] = {
     {"keyboard_polled", K_BOOL, &world.keyboard_polled},
     {"mouse_polled", K_BOOL, &world.mouse_polled},
     {"quit_requested", K_BOOL, &world.quit_requested},
+    {"screenshot_requested", K_BOOL, &world.screenshot_requested},
     {"game_over", K_BOOL, &world.game_over},
     {"enemy_next", K_INT, &world.enemy_next},
     {"shot_next", K_INT, &world.shot_next},
@@ -239,7 +240,7 @@ void dump(std::ostream& out)
     }
     out << ",\"cues\":[";
     for (int i = 0; i < sound_log_count(); i++) {
-        const SoundCue& c = sound_log_entry(i);
+        const SoundLibraryCall& c = sound_log_entry(i);
         out << (i ? "," : "");
         switch (c.call) {
         case CALL_PLAY_SAMPLE:

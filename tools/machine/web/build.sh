@@ -1,9 +1,11 @@
 #!/bin/sh
 # Builds the game for a web page (Debian 12, run as root): build-web/ holds
-# index.html, kelm.js and kelm.wasm (the game), and kelm-data.js and kelm.data
-# (the resource file media/kelmdata.dat and the music's instruments patches.dat
-# from the native build, loaded into the page's in-memory file system). Served
-# as it is by any web server, it plays in a browser.
+# index.html, loader.js (how the page loads the rest), kelm.js and kelm.wasm
+# (the game), kelmdata.dat (the native build's resource file), and
+# kelm-instruments.js and .wasm (the music's instruments' generator, which the
+# page runs after the dialog shows instead of downloading its 2 MB of output).
+# build-web/files.txt lists the page's files, one a line. Served as it is by
+# any web server, it plays in a browser.
 #
 # The library is Allegro's own portable core from Debian's source package,
 # checked (tools/machine/allegro-source.sh), with our web platform
@@ -94,34 +96,88 @@ else
 fi
 
 # --- The game --------------------------------------------------------------------
+# For size (-Os): the page's download is its start, and the game's frame
+# takes a fraction of a millisecond either way.
 step "The game: kelm.js and kelm.wasm"
 start=$(date +%s)
 mkdir -p "$out/game"
-quietly "$out/game/configure.log" emcmake cmake -S "$root" -B "$out/game" -DCMAKE_BUILD_TYPE=Release \
-    -DKELM_WEB_ALLEGRO="$allegro"
+# Asyncify makes every function that may stand on the stack when the program
+# gives the browser its turn able to stop and carry on, which costs code and
+# time; those of the library's files, configuration, text, mixer and
+# instruments never do (they call no driver of the screen, clock, keys or
+# mouse), so they are left as they are.
+asyncify_remove='["pack_*","_pack_*","*datafile*","load_*","save_*","*lzss*","_mix*","digmid_*","*config*","ustr*","uconvert*","do_uconvert","file_*"]'
+quietly "$out/game/configure.log" emcmake cmake -S "$root" -B "$out/game" -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DCMAKE_EXE_LINKER_FLAGS="-sASYNCIFY_REMOVE=$asyncify_remove" -DKELM_WEB_ALLEGRO="$allegro"
 quietly "$out/game/build.log" nice -n 5 cmake --build "$out/game" -j"$jobs" --target kelm
 echo "   built in $(($(date +%s) - start)) s"
 
+# --- The instruments' generator ----------------------------------------------------
+# The native build's own generator, compiled for a worker in the page; and once
+# more for Node, to check here that it writes the native build's bytes.
+step "The instruments' generator: kelm-instruments.js and kelm-instruments.wasm"
+gen="$root/tools/content/mkpatches/instruments.cpp $root/tools/content/mkpatches/patfile.cpp
+     $root/tools/content/mkpatches/patchset.cpp $root/tools/content/mkpatches/main.cpp
+     $root/tools/content/mkdata/datafile.cpp"
+# No path of the clone in what it writes (its checks name their files).
+gen_flags="-std=c++17 -Os -ffile-prefix-map=$root=. -I$root/tools/content/mkpatches -I$root/tools/content/mkdata
+           -sALLOW_MEMORY_GROWTH=1"
+# shellcheck disable=SC2086
+quietly "$out/game/instruments.log" em++ $gen_flags $gen -sENVIRONMENT=worker \
+    --pre-js "$root/src/web/page/instruments.pre.js" -o "$out/kelm-instruments.js"
+mkdir -p "$out/game/instruments-check"
+# shellcheck disable=SC2086
+quietly "$out/game/instruments-check.log" em++ $gen_flags $gen -sENVIRONMENT=node -sNODERAWFS=1 \
+    -o "$out/game/instruments-check/generate.js"
+rm -f "$out/game/instruments-check/patches.dat"
+quietly "$out/game/instruments-check.log" node --no-experimental-fetch \
+    "$out/game/instruments-check/generate.js" "$out/game/instruments-check/patches.dat"
+cmp -s "$out/game/instruments-check/patches.dat" "$native/patches.dat" ||
+    { echo "failed: the instruments made for the page differ from the native build's patches.dat" >&2; exit 1; }
+
 # --- The page --------------------------------------------------------------------
-step "The page: index.html, the game and its data package in build-web/"
-cp "$root/src/web/page/index.html" "$root/src/web/page/loader.js" "$out/"
+step "The page: index.html, loader.js, the game, its resource file and the generator in build-web/"
+cp "$root/src/web/page/index.html" "$out/index.html"
 cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
-# The game finds its files as on Linux: media/kelmdata.dat in its working
-# folder, patches.dat beside the program; both are the page's root folder.
-# Packed from inside build-web/, so that the package names itself kelm.data and
-# not by the clone's path.
-(cd "$out" && quietly game/packager.log python3 /usr/share/emscripten/tools/file_packager.py kelm.data \
-    --js-output=kelm-data.js \
-    --preload "$native/media/kelmdata.dat@media/kelmdata.dat" "$native/patches.dat@patches.dat")
-# The packager stamps each package with a random identity (a browser's cache of
-# it, which this page does not use, goes by it): made from the package's bytes
-# instead, so that every build of a commit gives the same kelm-data.js.
-uuid=$(sha256sum "$out/kelm.data" | sed -E 's/^(.{8})(.{4})(.{4})(.{4})(.{12}).*/\1-\2-\3-\4-\5/')
-sed -i -E "s/(\"package_uuid\": \")[0-9a-f-]{36}\"/\1$uuid\"/" "$out/kelm-data.js"
-grep -q "\"package_uuid\": \"$uuid\"" "$out/kelm-data.js" ||
-    { echo "failed: the data package's identity was not replaced" >&2; exit 1; }
-# The files the page needs, one a line, relative to build-web/.
-printf '%s\n' index.html loader.js kelm.js kelm.wasm kelm-data.js kelm.data > "$out/files.txt"
+cp "$native/media/kelmdata.dat" "$out/kelmdata.dat"
+# The loader knows each file's length and SHA-256, the instruments' own, and
+# the instrument set's index alone (the set the game starts with).
+python3 - "$out" "$native/patches.dat" "$root/src/web/page/loader.js" <<'PY'
+import base64, hashlib, json, struct, sys
+out, patches, loader = sys.argv[1:]
+def described(data):
+    return {"size": len(data), "sha256": hashlib.sha256(data).hexdigest()}
+files = {}
+for name in ["kelm.js", "kelm.wasm", "kelmdata.dat", "kelm-instruments.js", "kelm-instruments.wasm"]:
+    with open(f"{out}/{name}", "rb") as f:
+        files[name] = described(f.read())
+with open(patches, "rb") as f:
+    whole = f.read()
+# The index object, with its properties: the one named default_cfg.
+count = struct.unpack(">I", whole[8:12])[0]
+at, index = 12, None
+for _ in range(count):
+    start, name = at, None
+    while whole[at:at + 4] == b"prop":
+        kind, size = whole[at + 4:at + 8], struct.unpack(">I", whole[at + 8:at + 12])[0]
+        if kind == b"NAME":
+            name = whole[at + 12:at + 12 + size]
+        at += 12 + size
+    at += 12 + struct.unpack(">I", whole[at + 4:at + 8])[0]
+    if name == b"default_cfg":
+        index = whole[start:at]
+assert index is not None, "no default_cfg in patches.dat"
+alone = b"slh.ALL." + struct.pack(">I", 1) + index
+built = {"files": files, "instruments": described(whole), "index": base64.b64encode(alone).decode()}
+with open(loader) as f:
+    text = f.read()
+assert "/*@BUILT@*/ null" in text
+with open(f"{out}/loader.js", "w") as f:
+    f.write(text.replace("/*@BUILT@*/ null", json.dumps(built, sort_keys=True)))
+PY
+# Every file the page needs, for the release's zip and the offline copy.
+printf '%s\n' index.html loader.js kelm.js kelm.wasm kelmdata.dat kelm-instruments.js kelm-instruments.wasm \
+    > "$out/files.txt"
 
 # --- The offline copy and the app's manifest ---------------------------------------
 # The icons from the game's own (the native build's kelm.ico), the manifest, and
@@ -141,7 +197,8 @@ echo sw.js >> "$out/files.txt"
 sed -e "s/@KELM_FILES_HASH@/$files_hash/" -e "s/@KELM_FILES@/$files_list/" "$root/src/web/page/sw.js" > "$out/sw.js"
 grep -q "kelm-$files_hash" "$out/sw.js" || { echo "failed: sw.js has no cache name" >&2; exit 1; }
 
+
 while read -r f; do
-    printf '   %-20s %9d bytes\n' "$f" "$(stat -c %s "$out/$f")"
+    printf '   %-22s %9d bytes, %8d gzipped\n' "$f" "$(stat -c %s "$out/$f")" "$(gzip -9 -c "$out/$f" | wc -c)"
 done < "$out/files.txt"
 echo "Play it: python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web, then open http://127.0.0.1:8000/"

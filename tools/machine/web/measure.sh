@@ -18,24 +18,39 @@ rounds=${1:-3}
 "$root/tools/machine/install-packages.sh" xvfb xdotool gcc libc6-dev
 . "$here/browser.sh" >/dev/null
 
-echo "Download (bytes as served / gzip -9):"
+echo "Download (bytes as built / gzip -9; * what the dialog waits for):"
 total=0
 total_gz=0
-for f in index.html kelm.js kelm.wasm kelm-data.js kelm.data; do
+first_gz=0
+while read -r f; do
     size=$(stat -c %s "build-web/$f")
     gz=$(gzip -9 -c "build-web/$f" | wc -c)
-    printf '  %-13s %9d %9d\n' "$f" "$size" "$gz"
+    case "$f" in
+    index.html|loader.js|kelm.js|kelm.wasm|kelmdata.dat) mark="*"; first_gz=$((first_gz + gz)) ;;
+    *) mark=" " ;;
+    esac
+    printf '  %s %-22s %9d %9d\n' "$mark" "$f" "$size" "$gz"
     total=$((total + size))
     total_gz=$((total_gz + gz))
-done
-printf '  %-13s %9d %9d\n' "all" "$total" "$total_gz"
+done < build-web/files.txt
+printf '    %-22s %9d %9d\n' "all" "$total" "$total_gz"
+printf '    %-22s %9s %9d\n' "before the dialog" "" "$first_gz"
 
 cmake --build build --target kelm kelm-sim >/dev/null
 (cd build && echo "answer 4
 save $work/dialog.pcx" | ./kelm-sim >/dev/null)
 cc -O2 -shared -fPIC -o "$work/frame_clock.so" "$here/measure/frame_clock.c" -ldl
 
-serve "$root/build-web"
+# Served gzipped, as a web host serves it (test/serve.js).
+node "$here/test/serve.js" "$root/build-web" >"$work/serve.log" 2>&1 &
+pids="$pids $!"
+tries=0
+until grep -q '^port ' "$work/serve.log"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 600 ] || { cat "$work/serve.log" >&2; exit 1; }
+    sleep 0.1
+done
+served_url="http://127.0.0.1:$(sed -n 's/^port //p' "$work/serve.log")/"
 
 # The Linux game: the dialog answered with 4, then untouched play; the frame
 # times of the seconds after the first, as in the page.
@@ -85,7 +100,7 @@ node -e '
     const fs = require("fs");
     const dir = process.argv[1], rounds = Number(process.argv[2]);
     const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-    const native = [], page = [], dialog = [], nativeStart = [], pageStart = [];
+    const native = [], page = [], dialog = [], mobile = [], nativeStart = [], pageStart = [], early = [], fps4x = [];
     for (let i = 1; i <= rounds; i++) {
         const linux = JSON.parse(fs.readFileSync(`${dir}/native-${i}.json`));
         native.push(linux.frameMs);
@@ -93,13 +108,19 @@ node -e '
         const web = JSON.parse(fs.readFileSync(`${dir}/web-${i}.json`));
         page.push(web.frameMs);
         pageStart.push(web.startMs);
+        early.push(web.earlyStartMs);
+        fps4x.push(web.fps4x);
         dialog.push(...web.dialogMs);
+        mobile.push(...web.mobileMs);
     }
     const ms = (v) => v.toFixed(2);
-    console.log(`Page load to dialog: median ${Math.round(median(dialog))} ms ` +
-        `(${Math.round(Math.min(...dialog))}-${Math.round(Math.max(...dialog))}, ${dialog.length} loads)`);
+    const range = (v) => `median ${Math.round(median(v))} ms (${Math.round(Math.min(...v))}-${Math.round(Math.max(...v))}, ${v.length} loads)`;
+    console.log(`Page load to dialog: ${range(dialog)}`);
+    console.log(`Page load to dialog, mobile throttling (150 ms, 1.6 Mbit/s, CPU 4x): ${range(mobile)}`);
     console.log(`Time per frame: Linux ${ms(median(native))} ms, page ${ms(median(page))} ms, ` +
         `ratio ${(median(page) / median(native)).toFixed(1)} (medians of ${rounds} rounds)`);
-    console.log(`Answer key to the first frame of play (the instruments load): ` +
-        `Linux ${Math.round(median(nativeStart))} ms, page ${Math.round(median(pageStart))} ms`);
+    console.log(`Frames a second in play with the CPU 4x slower: median ${median(fps4x).toFixed(1)}`);
+    console.log(`Answer key to the first frame of play: Linux ${Math.round(median(nativeStart))} ms, ` +
+        `page ${Math.round(median(pageStart))} ms with the instruments in, ` +
+        `${Math.round(median(early))} ms before them (CPU 4x)`);
 ' "$work" "$rounds"

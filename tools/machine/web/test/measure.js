@@ -1,12 +1,15 @@
 // Figures of the web build in headless Chromium, for the README:
 //   node measure.js --url URL --refs DIR [--loads N] [--play-seconds S]
 // prints, as JSON, the time from the start of each page load to the dialog on
-// the canvas (a fresh browser each time, nothing cached), and the game's own
-// work per frame in the page: from the browser handing the program its turn
-// for a frame to the program asking for the next one (ticks, composing, the
-// stretch to the screen, the screen's trip into the canvas), over S seconds
-// of untouched play on the easiest answer; and the time from the answer key to
-// the first frame of play, in which the music's instruments load.
+// the canvas (a fresh browser each time, nothing cached), as it is and under
+// Lighthouse's mobile throttling (150 ms round trips, 1.6 Mbit/s down, the CPU
+// four times slower); the game's own work per frame in the page: from the
+// browser handing the program its turn for a frame to the program asking for
+// the next one (ticks, composing, the stretch to the screen, the screen's trip
+// into the canvas), over S seconds of untouched play on the easiest answer;
+// the frames a second with the CPU four times slower; and the time from the
+// answer key to the first frame of play, with the music's instruments in and
+// with the answer before they are.
 'use strict';
 
 const path = require('path');
@@ -47,7 +50,7 @@ function instrument(width, height, base64) {
   CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
     put.call(this, image, ...rest);
     if (window.kelmDialogAt === null && image.data.length === want.length) {
-      const words = new Uint32Array(image.data.buffer);
+      const words = new Uint32Array(image.data.buffer, image.data.byteOffset, image.data.length / 4);
       if (words.every((w, i) => w === wantWords[i]))
         window.kelmDialogAt = performance.now();
     }
@@ -59,6 +62,7 @@ function instrument(width, height, base64) {
     if (event.code === 'Digit4' && window.kelmAnswerAt === null)
       window.kelmAnswerAt = performance.now();
   }, true);
+  window.kelmFrameTimes = [];
   let turnStart = null;
   const frame = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => {
@@ -69,6 +73,7 @@ function instrument(width, height, base64) {
     turnStart = null;
     return frame((time) => {
       turnStart = performance.now();
+      window.kelmFrameTimes.push(time);
       callback(time);
     });
   };
@@ -79,7 +84,21 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-async function load(withPlay) {
+// Lighthouse's mobile throttling, through the DevTools protocol.
+async function throttle(page) {
+  const session = await page.target().createCDPSession();
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions',
+    { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 93750 });
+  await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// kind: 'dialog', 'mobile' (the dialog throttled), 'play' (the instruments in
+// before the answer), 'early' (the answer before the instruments, the CPU
+// four times slower throughout).
+async function load(kind) {
   const browser = await web.launch();
   try {
     const page = await browser.newPage();
@@ -87,17 +106,39 @@ async function load(withPlay) {
     await page.evaluateOnNewDocument(web.installProbe);
     await page.evaluateOnNewDocument(instrument, dialog.width, dialog.height,
       Buffer.from(colours(dialog)).toString('base64'));
+    let release = () => {};
+    if (kind === 'early') {
+      const held = new Promise((resolve) => { release = resolve; });
+      await page.setRequestInterception(true);
+      page.on('request', async (request) => {
+        if (request.url().endsWith('/kelm-instruments.wasm'))
+          await held;
+        request.continue();
+      });
+    }
+    if (kind === 'mobile')
+      await throttle(page);
+    if (kind === 'early') {
+      const session = await page.target().createCDPSession();
+      await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    }
     await page.goto(url, { waitUntil: 'load' });
     const dialogAt = await web.pollUntil('dialog', () => web.inPage(page, () => window.kelmDialogAt));
-    if (!withPlay)
+    if (kind === 'dialog' || kind === 'mobile')
       return { dialogAt };
+    if (kind === 'play')
+      await web.pollUntil('instruments', () => web.inPage(page, () => Module.webLoad.instruments === 'in'));
     await web.pressKey(page, '4');
-    await new Promise((resolve) => setTimeout(resolve, 1000));   // the music's instruments loaded
-    await web.inPage(page, () => { window.kelmFrameWork = []; });
-    await new Promise((resolve) => setTimeout(resolve, playSeconds * 1000));
+    await sleep(1000);
+    await web.inPage(page, () => { window.kelmFrameWork = []; window.kelmFrameTimes = []; });
+    await sleep(playSeconds * 1000);
     const work = await web.inPage(page, () => window.kelmFrameWork);
+    const times = await web.inPage(page, () => window.kelmFrameTimes);
     const startMs = await web.inPage(page, () => window.kelmFirstFrameAt - window.kelmAnswerAt);
-    return { dialogAt, frames: work.length, frameMs: median(work), startMs };
+    const instruments = await web.inPage(page, () => Module.webLoad.instruments);
+    release();
+    const fps = (times.length - 1) * 1000 / (times[times.length - 1] - times[0]);
+    return { dialogAt, frames: work.length, frameMs: median(work), startMs, fps, instruments };
   } finally {
     await browser.close();
   }
@@ -105,10 +146,17 @@ async function load(withPlay) {
 
 (async () => {
   const dialogMs = [];
-  for (let i = 0; i < loads; i++)
-    dialogMs.push((await load(false)).dialogAt);
-  const play = await load(true);
-  console.log(JSON.stringify({ dialogMs, frames: play.frames, frameMs: play.frameMs, startMs: play.startMs }));
+  const mobileMs = [];
+  for (let i = 0; i < loads; i++) {
+    dialogMs.push((await load('dialog')).dialogAt);
+    mobileMs.push((await load('mobile')).dialogAt);
+  }
+  const play = await load('play');
+  const early = await load('early');
+  console.log(JSON.stringify({
+    dialogMs, mobileMs, frames: play.frames, frameMs: play.frameMs, startMs: play.startMs,
+    earlyStartMs: early.startMs, earlyInstruments: early.instruments, fps4x: early.fps, fps: play.fps,
+  }));
 })().catch((error) => {
   console.error(error);
   process.exit(1);

@@ -10,7 +10,7 @@ const test = require('node:test');
 
 const web = require('./page');
 const { readPng } = require('./png');
-const serve = require('./serve');
+const serve = require('./faults');
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const TABLET = { width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
@@ -466,9 +466,9 @@ module.exports = function more(c) {
   // Each failure said on the page, never "Loading…" for ever.
   const FAILURES = [
     { path: 'missing-kelm.js/', says: /kelm\.js/ },
-    { path: 'missing-kelm.data/', says: /kelm\.data/ },
-    { path: 'cut-kelm.data/', says: /kelm\.data/ },
-    { path: 'damaged-kelm.data/', says: /kelm\.data|initialization failed/, noReload: true },
+    { path: 'missing-kelmdata.dat/', says: /kelmdata\.dat/ },
+    { path: 'cut-kelmdata.dat/', says: /kelmdata\.dat/ },
+    { path: 'damaged-kelmdata.dat/', says: /kelmdata\.dat|initialization failed/, noReload: true },
     { path: 'ok/', before: () => { delete window.WebAssembly; }, says: /WebAssembly/, noReload: true },
   ];
   test('every failure is said on the page', async (t) => {

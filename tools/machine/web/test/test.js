@@ -61,12 +61,251 @@ function pointsWhere(a, b, keep = () => true) {
   return points;
 }
 
-test('the page without its data says which file is missing', async () => {
+// --- Loading: what the dialog needs first, the instruments after, failures said
+
+// Before the page's scripts: every report the loader makes to the page
+// (kelmPage, which the page defines), in order, with the page's time.
+function recordReports() {
+  window.kelmReports = [];
+  let pageObject;
+  Object.defineProperty(window, 'kelmPage', {
+    configurable: true,
+    get: () => pageObject,
+    set: (value) => {
+      pageObject = value;
+      for (const name of ['progress', 'failed', 'started', 'ended']) {
+        const original = value[name];
+        value[name] = (...args) => {
+          window.kelmReports.push([name, performance.now(), ...args]);
+          return original && original.apply(value, args);
+        };
+      }
+    },
+  });
+}
+
+// Opens the page with its requests passed through answer(request), which may
+// respond itself (true) or leave the request to the server (false).
+async function openIntercepted(browser, url, answer, setUp = async () => {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 1150 });
+  await page.evaluateOnNewDocument(web.installProbe);
+  await page.evaluateOnNewDocument(recordReports);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  const console = [];
+  page.on('console', (message) => console.push(message.text()));
+  // The network as a first visit meets it: an offline copy kept by an
+  // earlier page of the same browser (sw.js) would answer before it.
+  await page.setBypassServiceWorker(true);
+  await page.setRequestInterception(true);
+  page.on('request', async (request) => {
+    if (request.isInterceptResolutionHandled())
+      return;
+    if (!(await answer(request, path.basename(new URL(request.url()).pathname))))
+      request.continue();
+  });
+  await setUp(page);
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, errors, console };
+}
+
+const fromServer = (name) => fetch(new URL(name, gameUrl)).then(async (r) => Buffer.from(await r.arrayBuffer()));
+
+test('a file missing, cut off or damaged is said on the page, naming it', async (t) => {
+  const wasm = await fromServer('kelm.wasm');
+  const damaged = Buffer.from(wasm);
+  damaged[damaged.length >> 1] ^= 0xff;
+  const data = await fromServer('kelmdata.dat');
+  const damagedData = Buffer.from(data);
+  damagedData[100] ^= 0x01;
+  // [what, file, its answer (or the network's error), words the message holds,
+  // whether a reload can help]
+  const cases = [
+    ['missing program', 'kelm.js', { status: 404, body: 'no' }, ['kelm.js', 'missing'], false],
+    ['missing program code', 'kelm.wasm', { status: 404, body: 'no' }, ['kelm.wasm', 'missing'], false],
+    ['missing resource file', 'kelmdata.dat', { status: 404, body: 'no' }, ['kelmdata.dat', 'missing'], false],
+    ['server failing', 'kelmdata.dat', { status: 503, body: 'busy' }, ['kelmdata.dat', '503', 'Reload'], true],
+    ['cut off program code', 'kelm.wasm', { status: 200, body: wasm.subarray(0, wasm.length >> 1) },
+      ['kelm.wasm', 'cut off', 'Reload'], true],
+    ['damaged program code', 'kelm.wasm', { status: 200, body: damaged }, ['kelm.wasm', 'damaged'], false],
+    ['cut off resource file', 'kelmdata.dat', { status: 200, body: data.subarray(0, 1000) },
+      ['kelmdata.dat', 'cut off', 'Reload'], true],
+    ['damaged resource file', 'kelmdata.dat', { status: 200, body: damagedData }, ['kelmdata.dat', 'damaged'], false],
+    ['connection lost', 'kelm.js', 'connectionreset', ['kelm.js', 'Reload'], true],
+  ];
   const browser = await web.launch();
   try {
-    const { page } = await web.openGame(browser, nodataUrl);
-    const notice = () => page.$eval('#notice', (e) => e.textContent);
-    await web.pollUntil('the missing file named', async () => /kelm[-.]data/.test(await notice()));
+    for (const [what, file, response, words, canReload] of cases) {
+      await t.test(what, async () => {
+        const { page, errors } = await openIntercepted(browser, gameUrl, (request, name) => {
+          if (name !== file)
+            return false;
+          if (typeof response === 'string')
+            request.abort(response);
+          else
+            request.respond({ contentType: 'application/octet-stream', ...response });
+          return true;
+        });
+        try {
+          const failed = await web.pollUntil(`the failure of ${file}`, () => web.inPage(page,
+            () => window.kelmReports.find(([name]) => name === 'failed' || name === 'started')));
+          assert.equal(failed[0], 'failed', `the game started with ${file} ${what}`);
+          for (const word of words)
+            assert.ok(failed[2].includes(word), `"${failed[2]}" says ${word}`);
+          assert.equal(failed[3], canReload, `"${failed[2]}": a reload can help`);
+          await web.pollUntil('the message on the page', () => web.inPage(page,
+            (text) => document.body.innerText.includes(text), failed[2]));
+          // Said once; nothing else follows it.
+          await new Promise((resolve) => setTimeout(resolve, 300));
+          assert.deepEqual(await web.inPage(page, () =>
+            window.kelmReports.filter(([name]) => name !== 'progress').length), 1);
+          assert.deepEqual(errors, []);
+        } finally {
+          await page.close();
+        }
+      });
+    }
+    await t.test('the page without its resource file says which file', async () => {
+      const { page } = await openIntercepted(browser, nodataUrl, () => false);
+      const failed = await web.pollUntil('the failure', () => web.inPage(page,
+        () => window.kelmReports.find(([name]) => name === 'failed')));
+      assert.match(failed[2], /kelmdata\.dat/);
+      await web.pollUntil('the message on the page', () => web.inPage(page,
+        (text) => document.body.innerText.includes(text), failed[2]));
+      await page.close();
+    });
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a resource file the game refuses gives its start-up message', async () => {
+  // Whole, as the build made it (its length and digest in the loader), and
+  // still not a resource file: the game itself says so.
+  const junk = Buffer.alloc(4096, 'kelm');
+  const digest = require('crypto').createHash('sha256').update(junk).digest('hex');
+  const loader = (await fromServer('loader.js')).toString()
+    .replace(/"kelmdata\.dat": \{"sha256": "[0-9a-f]+", "size": \d+\}/,
+      `"kelmdata.dat": {"sha256": "${digest}", "size": ${junk.length}}`);
+  assert.ok(loader.includes(digest), 'the loader lists the resource file');
+  const browser = await web.launch();
+  try {
+    const { page, errors } = await openIntercepted(browser, gameUrl, (request, name) => {
+      if (name === 'kelmdata.dat')
+        request.respond({ status: 200, contentType: 'application/octet-stream', body: junk });
+      else if (name === 'loader.js')
+        request.respond({ status: 200, contentType: 'text/javascript', body: loader });
+      else
+        return false;
+      return true;
+    });
+    const ended = await web.pollUntil('the end', () => web.inPage(page,
+      () => window.kelmReports.find(([name]) => name === 'ended' || name === 'failed')));
+    assert.deepEqual([ended[0], ended[2]], ['ended', STARTUP_FAILED]);
+    await web.pollUntil('the message on the page', () => web.inPage(page,
+      (text) => document.body.innerText.includes(text), STARTUP_FAILED));
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the dialog first, under a slow network; the instruments join a game in play', async (t) => {
+  const dialog = picture('dialog');
+  let releaseInstruments;
+  const instrumentsHeld = new Promise((resolve) => { releaseInstruments = resolve; });
+  const requested = [];
+  const browser = await web.launch();
+  try {
+    const { page, errors, console: logged } = await openIntercepted(browser, gameUrl, async (request, name) => {
+      requested.push(name);
+      if (name !== 'kelm-instruments.wasm')
+        return false;
+      await instrumentsHeld;
+      request.continue();
+      return true;
+    }, async (p) => {
+      // Lighthouse's mobile network: 150 ms round trips, 1.6 Mbit/s down.
+      const session = await p.target().createCDPSession();
+      await session.send('Network.enable');
+      await session.send('Network.emulateNetworkConditions',
+        { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 93750 });
+    });
+    const ask = (fn, ...args) => web.inPage(page, fn, ...args);
+    await web.sendPicture(page, 'dialog', dialog, dialog.rgb);
+
+    await t.test('the dialog shows while the instruments are still coming, after a progress to the end', async () => {
+      const shownAt = await web.pollUntil('dialog', () => ask(
+        () => window.kelmProbe.differing('dialog') === 0 && performance.now()));
+      console.log(`# the dialog showed ${Math.round(shownAt)} ms after the page began loading (throttled)`);
+      await web.pollUntil('the instruments asked for', () => requested.includes('kelm-instruments.wasm'));
+      assert.equal(await ask(() => Module.webLoad.instruments), 'making');
+      const reports = await ask(() => window.kelmReports);
+      const progress = reports.filter(([name]) => name === 'progress').map(([, , f]) => f);
+      assert.ok(progress.length >= 3, `progress reported ${progress.length} times`);
+      assert.deepEqual(progress, [...progress].sort((a, b) => a - b), 'progress never goes back');
+      assert.equal(progress[progress.length - 1], 1);
+      const startedAt = reports.findIndex(([name]) => name === 'started');
+      assert.ok(startedAt > reports.findLastIndex(([name]) => name === 'progress'), 'started after the progress');
+    });
+
+    await t.test('an answer before the instruments starts play at once', async () => {
+      await web.pressKey(page, '4');
+      await web.pollUntil('play', () => ask(() => window.kelmProbe.differing('dialog') > 0));
+      assert.equal(await ask(() => Module.webLoad.instruments), 'making');
+      await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
+    });
+
+    await t.test('the sound plays through an AudioWorklet, and the music joins when the instruments come', async () => {
+      assert.equal(await ask(() => Module.webAudio.kind), 'AudioWorkletNode');
+      assert.ok(await ask(() => Module.webAudio.node instanceof AudioWorkletNode));
+      releaseInstruments();
+      await web.pollUntil('instruments in', () => ask(() => Module.webLoad.instruments === 'in'))
+        .catch(async (error) => {
+          throw new Error(`${error.message}: ${JSON.stringify(await ask(() => Module.webLoad))}`);
+        });
+      assert.equal(await ask(() => Module.webInstruments.loaded), 8, 'the tune\'s eight instruments');
+      await ask(() => {
+        window.kelmAnalyser = Module.webAudio.context.createAnalyser();
+        window.kelmAnalyser.fftSize = 2048;
+        Module.webAudio.node.connect(window.kelmAnalyser);
+      });
+      await web.pollUntil('sound that is not silent', () => ask(() => {
+        const samples = new Float32Array(window.kelmAnalyser.fftSize);
+        window.kelmAnalyser.getFloatTimeDomainData(samples);
+        return samples.some((s) => Math.abs(s) > 0.001);
+      }));
+      assert.deepEqual(logged.filter((text) => /ScriptProcessor/i.test(text)), []);
+      assert.deepEqual(errors, []);
+    });
+  } finally {
+    releaseInstruments();
+    await browser.close();
+  }
+});
+
+test('the game plays on without its instruments when their generator is missing', async () => {
+  const dialog = picture('dialog');
+  const browser = await web.launch();
+  try {
+    const { page, errors } = await openIntercepted(browser, gameUrl, (request, name) => {
+      if (name !== 'kelm-instruments.wasm')
+        return false;
+      request.respond({ status: 404, body: 'no' });
+      return true;
+    });
+    await web.sendPicture(page, 'dialog', dialog, dialog.rgb);
+    await web.pollUntil('instruments failed', () => web.inPage(page,
+      () => window.Module && Module.webLoad.instruments === 'failed'));
+    const [message] = await web.inPage(page, () => Module.webLoad.failures);
+    assert.match(message, /instruments/);
+    assert.match(message, /without music/);
+    await web.pressKey(page, '4');
+    await web.pollUntil('play', () => web.inPage(page, () => window.kelmProbe.differing('dialog') > 0));
+    assert.deepEqual(await web.inPage(page, () => window.kelmReports.filter(([name]) => name !== 'progress')
+      .map(([name]) => name)), ['started']);
+    assert.deepEqual(errors, []);
   } finally {
     await browser.close();
   }

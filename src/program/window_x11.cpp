@@ -1,10 +1,17 @@
-#include "program/window_loss.h"
+#include "program/window.h"
 
 #include "program/signals.h"
+#include "program/window_icon.h"
 
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>
 #include <xalleg.h>
+// The library's lock on its display connection (XLOCK, XUNLOCK): its input
+// thread reads events on that connection all the time.
+#include <allegro/internal/aintern.h>
+#include <allegro/platform/aintunix.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <atomic>
 #include <cstdio>
@@ -65,9 +72,47 @@ static void wait_for_destruction(Window window)
     }
 }
 
+static bool on_x()
+{
+    return system_driver && system_driver->id == SYSTEM_XWINDOWS && _xwin.display;
+}
+
+// What the desktop knows the window by, set before the library shows it, as
+// window managers read it when a window is first shown.
+//
+// Its class: else the library's own "allegro", "Allegro", and a dock or a
+// taskbar could not tie the window to the desktop entry and would list it as
+// "allegro". (The library's own xwin_set_window_name names only the drawing
+// area inside the window.) The title stays the library's, the program's name.
+//
+// Its icon, in the title bar, the taskbar and the window switcher, each taking
+// the size it needs. The library's own icon hook gives the window one picture
+// in WM_HINTS, its mascot unless the program links in another, and desktops
+// scale that one picture; they take _NET_WM_ICON before it, and the mascot is
+// taken out of the hints as well, for the few that read only those.
+void name_window()
+{
+    if (!on_x() || _xwin.wm_window == None)
+        return;
+    xwin_set_window_name("kelm", "Kelm");
+    XLOCK();
+    Display* d = _xwin.display;
+    Window w = _xwin.wm_window;
+    XClassHint names = {const_cast<char*>("kelm"), const_cast<char*>("Kelm")};
+    XSetClassHint(d, w, &names);
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(WINDOW_ICON), WINDOW_ICON_LONGS);
+    if (XWMHints* hints = XGetWMHints(d, w)) {
+        hints->flags &= ~(IconPixmapHint | IconMaskHint);
+        XSetWMHints(d, w, hints);
+        XFree(hints);
+    }
+    XUNLOCK();
+}
+
 void watch_window()
 {
-    if (!system_driver || system_driver->id != SYSTEM_XWINDOWS || !_xwin.display)
+    if (!on_x())
         return;
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);

@@ -1,12 +1,20 @@
-/* The library's timer driver for a web page.
+/* The browser's turns, and the clock they hand on to the library's timers.
  *
- * What the browser needs: the program's timers run on its thread, since a page
- * has no other. The library's timers run from the browser's clock
- * (performance.now) whenever the program gets the thread back: after each
- * turn it gives the browser (web_system.c), and before each block of sound is
- * mixed (web_sound.c). So a timer runs late by up to a turn, never early,
- * and runs as often as its time asks, as the library's timer thread makes it
- * run on other systems.
+ * What the browser needs: the thread back. It paints, delivers input and runs
+ * timers only between two calls into the program, and a program that never
+ * returns (a game loop) freezes the tab. Built with Asyncify, the program gives
+ * the thread back in the middle of its loop instead: the screen driver after
+ * each picture reaches the canvas (until the next painted frame), rest() for
+ * the time asked, and the polls of the keyboard and the mouse when the program
+ * has held the thread for long (a loop waiting for a key).
+ *
+ * The program's timers run on that same thread, since a page has no other.
+ * After each turn, and before each block of sound is mixed (web_sound.c), the
+ * time gone by on the browser's clock (performance.now) goes to the library's
+ * timers. So a timer runs late by up to a turn, never early, and runs as often
+ * as its time asks, as the library's timer thread makes it run on other
+ * systems. A turn and the time it lets pass are one thing, kept here: the
+ * other drivers only call in.
  *
  * While the page is hidden, its clock stands still: the browser stops painting
  * a hidden page and slows its timers, and a program that came back to the time
@@ -19,6 +27,9 @@
 #include <math.h>
 
 #include "web_platform.h"
+
+/* When the program last got the thread back from the browser. */
+static double last_turn_end = 0.0;
 
 static int running = FALSE;
 static double handed_ms = 0.0;      /* of the clock, already given to the timers */
@@ -80,6 +91,39 @@ void _web_timer_catch_up(void)
       _handle_timer_tick(units);
       whole -= units;
    }
+}
+
+EM_ASYNC_JS(void, web_wait_for_frame, (void), {
+   await new Promise(function (resolve) { requestAnimationFrame(function () { resolve(); }); });
+});
+
+static void after_turn(void)
+{
+   last_turn_end = emscripten_get_now();
+   _web_timer_catch_up();
+}
+
+void _web_turn_start(void)
+{
+   last_turn_end = emscripten_get_now();
+}
+
+void _web_turn_for_frame(void)
+{
+   web_wait_for_frame();
+   after_turn();
+}
+
+void _web_turn_sleep(unsigned int ms)
+{
+   emscripten_sleep(ms);
+   after_turn();
+}
+
+void _web_turn_if_held(void)
+{
+   if (emscripten_get_now() - last_turn_end >= WEB_LONGEST_HOLD_MS)
+      _web_turn_sleep(0);
 }
 
 static int web_timer_init(void)

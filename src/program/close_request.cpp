@@ -1,0 +1,3 @@
+#include "program/close_request.h"
+
+std::atomic<bool> close_requested{false};

@@ -1,0 +1,18 @@
+#include "program/replace_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+bool replaceable(const char* path)
+{
+    struct stat st;
+    if (lstat(path, &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+}
+
+bool replace_with(const char* temp, const char* path)
+{
+    return std::rename(temp, path) == 0;
+}
