@@ -46,5 +46,5 @@ serve "$work/nodata"
 nodata_url=$served_url
 
 echo "== Playing it in headless Chromium"
-(cd "$here/test" && node test.js --url "$url" --nodata-url "$nodata_url" --refs "$work/refs" \
+(cd "$here/test" && node ${KELM_WEB_NODE_FLAGS:-} test.js --url "$url" --nodata-url "$nodata_url" --refs "$work/refs" \
     --layout "$root/src/layout/layout.h" --dialog "$root/src/present/dialog.h" --folder "$root/build-web")

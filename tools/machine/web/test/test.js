@@ -16,6 +16,7 @@ const test = require('node:test');
 const { readPcx, colours } = require('./pcx');
 const web = require('./page');
 const more = require('./more');
+const { serveFolder } = require('./serve');
 
 function argument(name) {
   const at = process.argv.indexOf(name);
@@ -27,6 +28,7 @@ function argument(name) {
 const gameUrl = argument('--url');
 const nodataUrl = argument('--nodata-url');
 const refs = argument('--refs');
+const folder = argument('--folder');
 
 // The numbers the game and its resource file share, from their one header.
 const layoutText = fs.readFileSync(argument('--layout'), 'utf8');
@@ -98,13 +100,17 @@ async function openIntercepted(browser, url, answer, setUp = async () => {}) {
   // The network as a first visit meets it: an offline copy kept by an
   // earlier page of the same browser (sw.js) would answer before it.
   await page.setBypassServiceWorker(true);
-  await page.setRequestInterception(true);
-  page.on('request', async (request) => {
-    if (request.isInterceptResolutionHandled())
-      return;
-    if (!(await answer(request, path.basename(new URL(request.url()).pathname))))
-      request.continue();
-  });
+  // No interception where the server answers for itself (answer null): the
+  // browser's does not reliably reach a request that a worker makes.
+  if (answer) {
+    await page.setRequestInterception(true);
+    page.on('request', async (request) => {
+      if (request.isInterceptResolutionHandled())
+        return;
+      if (!(await answer(request, path.basename(new URL(request.url()).pathname))))
+        request.continue();
+    });
+  }
   await setUp(page);
   await page.goto(url, { waitUntil: 'load' });
   return { page, errors, console };
@@ -216,16 +222,17 @@ test('the dialog first, under a slow network; the instruments join a game in pla
   let releaseInstruments;
   const instrumentsHeld = new Promise((resolve) => { releaseInstruments = resolve; });
   const requested = [];
+  // The instruments' generator is held back by the server itself: the worker
+  // that asks for it is out of the browser's interception's reliable reach.
+  const server = await serveFolder(folder, async (name) => {
+    requested.push(name);
+    if (name === 'kelm-instruments.wasm')
+      await instrumentsHeld;
+    return false;
+  });
   const browser = await web.launch();
   try {
-    const { page, errors, console: logged } = await openIntercepted(browser, gameUrl, async (request, name) => {
-      requested.push(name);
-      if (name !== 'kelm-instruments.wasm')
-        return false;
-      await instrumentsHeld;
-      request.continue();
-      return true;
-    }, async (p) => {
+    const { page, errors, console: logged } = await openIntercepted(browser, server.url, null, async (p) => {
       // Lighthouse's mobile network: 150 ms round trips, 1.6 Mbit/s down.
       const session = await p.target().createCDPSession();
       await session.send('Network.enable');
@@ -282,22 +289,29 @@ test('the dialog first, under a slow network; the instruments join a game in pla
   } finally {
     releaseInstruments();
     await browser.close();
+    server.close();
   }
 });
 
 test('the game plays on without its instruments when their generator is missing', async () => {
   const dialog = picture('dialog');
+  const server = await serveFolder(folder, async (name, response) => {
+    if (name !== 'kelm-instruments.wasm')
+      return false;
+    response.writeHead(404, { 'Content-Type': 'text/plain' });
+    response.end('no');
+    return true;
+  });
   const browser = await web.launch();
   try {
-    const { page, errors } = await openIntercepted(browser, gameUrl, (request, name) => {
-      if (name !== 'kelm-instruments.wasm')
-        return false;
-      request.respond({ status: 404, body: 'no' });
-      return true;
-    });
+    const { page, errors } = await openIntercepted(browser, server.url, null);
     await web.sendPicture(page, 'dialog', dialog, dialog.rgb);
     await web.pollUntil('instruments failed', () => web.inPage(page,
-      () => window.Module && Module.webLoad.instruments === 'failed'));
+      () => window.Module && Module.webLoad.instruments === 'failed'))
+      .catch(async (error) => {
+        const state = await web.inPage(page, () => window.Module && JSON.stringify(Module.webLoad));
+        throw new Error(`${error.message}; the loading stands at ${state}`);
+      });
     const [message] = await web.inPage(page, () => Module.webLoad.failures);
     assert.match(message, /instruments/);
     assert.match(message, /without music/);
@@ -308,6 +322,7 @@ test('the game plays on without its instruments when their generator is missing'
     assert.deepEqual(errors, []);
   } finally {
     await browser.close();
+    server.close();
   }
 });
 
@@ -535,5 +550,5 @@ test('the game in the page', async (t) => {
   }
 });
 
-more({ gameUrl, folder: argument('--folder'), layout, layoutText, dialogHeader: argument('--dialog'),
+more({ gameUrl, folder, layout, layoutText, dialogHeader: argument('--dialog'),
        picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED });
