@@ -73,7 +73,7 @@ static const char* startup_failure_reason(int code)
     case FAIL_KEYBOARD:
         return "the keyboard could not be read";
     case FAIL_TIMER:
-        return "the timer could not be started";
+        return "the timer could not be started (no thread to be had, or out of memory)";
     case FAIL_GFX_MODE:
         return "no 640x480 window in 8-bit colour could be opened";
     case FAIL_BACK_BUFFER:
