@@ -166,8 +166,9 @@ private:
 
 // Standard error (and output) through a pipe to piped.log, read by a cat
 // started before the limit: the game's own log, a regular file, would count
-// against a file-size limit itself.
-const std::string PIPED = "mkfifo err.fifo; cat err.fifo >>piped.log & exec 2>err.fifo >&2; ";
+// against a file-size limit itself. Descriptors a test runner leaves open are
+// closed first, so that a limit on descriptors holds the game's own.
+const std::string PIPED = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; mkfifo err.fifo; cat err.fifo >>piped.log & exec 2>err.fifo >&2; ";
 
 // What a case expects: the game played, refused (the failure message and a
 // reason matching `reason`), or either (a limit near the edge, where the
@@ -215,6 +216,16 @@ void check_case(EdgeGame& game, Expect expect, const char* reason)
     EXPECT_EQ(game.left_behind(), std::vector<std::string>{});
 }
 
+// Whether this build runs under the sanitizers, whose own runtime needs the
+// descriptors, threads and memory these limits take away before the game's
+// first instruction.
+constexpr bool SANITIZED =
+#ifdef __SANITIZE_ADDRESS__
+    true;
+#else
+    false;
+#endif
+
 void run_limit_cases(const std::vector<LimitCase>& cases)
 {
     XServer server;
@@ -237,6 +248,8 @@ const std::string AS_OTHER_USER = "exec setpriv --reuid=54321 --regid=54321 --cl
 // plays; in between, either, never an abort or a death by SIGXFSZ.
 TEST(ProcessEdge, StartsOrRefusesWithAReasonUnderEachLimit)
 {
+    if (SANITIZED)
+        GTEST_SKIP() << "the sanitizers' runtime needs what the limits take";
     std::vector<LimitCase> cases = {
         {"ulimit -n 4", PIPED + "ulimit -n 4; exec", REFUSES, "Too many open files"},
         {"ulimit -n 6", PIPED + "ulimit -n 6; exec", EITHER, ANY_REASON},
@@ -246,18 +259,17 @@ TEST(ProcessEdge, StartsOrRefusesWithAReasonUnderEachLimit)
         {"ulimit -f 100", PIPED + "ulimit -f 100; exec", REFUSES, "File too large"},
         {"ulimit -f 5000", PIPED + "ulimit -f 5000; exec", PLAYS, ""},
     };
-#ifndef __SANITIZE_ADDRESS__
-    // The sanitizer's shadow memory alone is far more than any of these.
     for (int kb : {20000, 34000, 42000})
         cases.push_back({"ulimit -v", PIPED + "ulimit -v " + std::to_string(kb) + "; exec",
                          kb <= 20000 ? REFUSES : EITHER, ANY_REASON});
     cases.push_back({"ulimit -v 400000", PIPED + "ulimit -v 400000; exec", PLAYS, ""});
-#endif
     run_limit_cases(cases);
 }
 
 TEST(ProcessEdge, StartsOrRefusesWithAReasonUnderAProcessLimit)
 {
+    if (SANITIZED)
+        GTEST_SKIP() << "the sanitizers' runtime needs what the limits take";
     std::vector<LimitCase> cases;
     for (int n : {1, 2, 3})
         cases.push_back({"--nproc", PIPED + AS_OTHER_USER + " prlimit --nproc=" + std::to_string(n), REFUSES,
