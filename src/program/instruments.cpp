@@ -2,6 +2,7 @@
 
 #include "program/file_copy.h"
 #include "program/files.h"
+#include "program/program_path.h"
 #include "datafile/patches.h"
 
 #include <cstdio>
@@ -19,18 +20,19 @@ NamedCopy copy;
 
 }  // namespace
 
-void instruments_path(char* path, int size)
+std::string instruments_path()
 {
     const char* set = get_config_string("sound", "patches", nullptr);
     if (set && set[0]) {
-        std::snprintf(path, size_t(size), "%s", set);
-        size_t n = std::strlen(path);
-        if (path[n - 1] == '/' || path[n - 1] == OTHER_PATH_SEPARATOR)
-            std::snprintf(path + n, size_t(size) - n, "patches.dat");
-        return;
+        std::string path = set;
+        if (path.back() == '/' || path.back() == OTHER_PATH_SEPARATOR)
+            path += "patches.dat";
+        return path;
     }
-    get_executable_name(path, size);
-    replace_filename(path, path, "patches.dat", size);
+    std::string path = program_path();
+    std::size_t folder = path.find_last_of(std::string("/") + char(OTHER_PATH_SEPARATOR));
+    path.erase(folder == std::string::npos ? 0 : folder + 1);
+    return path + "patches.dat";
 }
 
 const char* hand_over_instruments(const char* path)
@@ -52,10 +54,9 @@ const char* hand_over_instruments(const char* path)
 
 int prepare_instruments()
 {
-    char path[1024];
-    instruments_path(path, sizeof path);
-    if (const char* why = hand_over_instruments(path)) {
-        std::fprintf(stderr, "%s: %s; the game plays without music\n", path, why);
+    std::string path = instruments_path();
+    if (const char* why = hand_over_instruments(path.c_str())) {
+        std::fprintf(stderr, "%s: %s; the game plays without music\n", path.c_str(), why);
         return MIDI_NONE;
     }
     return MIDI_AUTODETECT;

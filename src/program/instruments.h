@@ -1,11 +1,13 @@
 // The music's instruments, handed to the library's software MIDI synth.
 #pragma once
 
-// Where the instrument file is looked for, into `path`: the file the `patches`
-// setting of the library's configuration names ([sound], a folder when it ends
-// in a slash, then patches.dat in it), else patches.dat beside the program,
-// where the build and the install put it.
-void instruments_path(char* path, int size);
+#include <string>
+
+// Where the instrument file is looked for: the file the `patches` setting of
+// the library's configuration names ([sound], a folder when it ends in a
+// slash, then patches.dat in it), else patches.dat beside the program (by its
+// real path, program_path.h, any length), where the build and the install put it.
+std::string instruments_path();
 
 // Reads the instrument file at path once, checks it (datafile/patches.h) and
 // points the synth at a sealed copy of exactly the bytes checked: whatever

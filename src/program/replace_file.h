@@ -11,3 +11,7 @@ bool replaceable(const char* path);
 
 // Puts the file at temp in place of path at once, replacing a file or link there.
 bool replace_with(const char* temp, const char* path);
+
+// Whether the process `pid` runs now: a temporary file named after a game no
+// longer running was left by one that was killed.
+bool process_running(long pid);

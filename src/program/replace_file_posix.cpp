@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <sys/stat.h>
 
 bool replaceable(const char* path)
@@ -15,4 +16,10 @@ bool replaceable(const char* path)
 bool replace_with(const char* temp, const char* path)
 {
     return std::rename(temp, path) == 0;
+}
+
+bool process_running(long pid)
+{
+    // EPERM: it runs, as another user's.
+    return pid > 0 && (kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }

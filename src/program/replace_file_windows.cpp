@@ -17,3 +17,13 @@ bool replace_with(const char* temp, const char* path)
 {
     return MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0;
 }
+
+bool process_running(long pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}

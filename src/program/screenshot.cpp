@@ -3,8 +3,11 @@
 #include "program/replace_file.h"
 
 #include <cerrno>
+#include <string>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,7 +90,10 @@ constexpr int NAME_SIZE = 4096;
 
 // A new file beside path, created here and now: O_EXCL fails on anything at
 // the name, a link included, so nothing else is ever opened. Its name in
-// `name`; -1 when none can be made.
+// `name`; -1 when none can be made. The game's process number in the name
+// keeps two games in one folder off each other's files without a lock, and
+// lets the next start tell a file left by a killed game (its number no
+// longer running) from one being written now.
 int create_beside(const char* path, char (&name)[NAME_SIZE])
 {
     for (int attempt = 0; attempt < 100; attempt++) {
@@ -129,4 +135,32 @@ int save_screenshot(const char* path, BITMAP* bmp, const RGB* pal)
         return -1;
     }
     return 0;
+}
+
+void remove_abandoned_screenshots(const char* path)
+{
+    // The folder and the name the temporary files start with.
+    const char* slash = std::strrchr(path, '/');
+    std::string folder = slash ? std::string(path, std::size_t(slash - path) + 1) : std::string();
+    std::string start = std::string(slash ? slash + 1 : path) + ".new-";
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, start.c_str(), start.size()) != 0)
+            continue;
+        // PID-N, both plain numbers, and nothing else.
+        char* end;
+        const char* digits = name + start.size();
+        long pid = std::strtol(digits, &end, 10);
+        if (!(digits[0] >= '0' && digits[0] <= '9') || *end != '-' || !(end[1] >= '0' && end[1] <= '9'))
+            continue;
+        const char* n = end + 1;
+        std::strtol(n, &end, 10);
+        if (*end != '\0' || pid == long(getpid()) || process_running(pid))
+            continue;
+        unlink((folder + name).c_str());
+    }
+    closedir(dir);
 }

@@ -16,3 +16,8 @@ extern const char* const SCREENSHOT_NAME;
 // file is left. Never waits on a pipe or device. A link at path is replaced
 // by the picture; what it pointed to is not touched.
 int save_screenshot(const char* path, BITMAP* bmp, const RGB* pal);
+
+// Removes the temporary files beside path that a game killed while it wrote
+// its screenshot left behind: each is named after the game that made it
+// (PATH.new-PID-N), and one whose game no longer runs is nobody's.
+void remove_abandoned_screenshots(const char* path);

@@ -16,6 +16,9 @@ namespace {
 
 std::atomic<int> close_signal{0};   // the first signal that asked for the end
 
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free,
+              "a handler touches these");
+
 void on_close_signal(int sig);
 void on_crash(int sig);
 
@@ -68,7 +71,23 @@ void on_crash(int sig)
     raise(sig);
 }
 
+void on_continue(int)
+{
+    continued_count.fetch_add(1);
+}
+
 }  // namespace
+
+std::atomic<unsigned> continued_count{0};
+
+void secure_process_start()
+{
+    int held[sizeof caught / sizeof caught[0]];
+    int count = 0;
+    for (const Caught& c : caught)
+        held[count++] = c.sig;
+    secure_process_start(held, count);
+}
 
 void catch_signals()
 {
@@ -81,6 +100,9 @@ void catch_signals()
     }
     for (const Caught& c : caught)
         take_signal(c.sig, c.ignored ? SIG_IGN : c.handler);
+#ifdef SIGCONT
+    take_signal(SIGCONT, on_continue);
+#endif
 }
 
 int exit_status(int status)

@@ -13,3 +13,16 @@ bool signal_ignored_now(int sig);
 // Called from the close signals' handler: where the system puts the default
 // action back before each call, the handler is put back for a second signal.
 void keep_close_handler(int sig, void (*handler)(int));
+
+// The process's first steps, before anything else of the game or the
+// library runs: each of the standard descriptors 0-2 that is closed is opened
+// on the null device, so that no file the game or the library opens later
+// (the display's connection above all) takes its place and receives what is
+// written to standard error; a write into a closed pipe or past the file-size
+// limit fails as a write (EPIPE, EFBIG) instead of ending the process; and the
+// signals in `held` (count of them) are blocked until release_held_signals.
+void secure_process_start(const int* held, int count);
+
+// Unblocks the signals secure_process_start blocked, in the calling thread:
+// one that came meanwhile is delivered now, to the handlers then in place.
+void release_held_signals();

@@ -1,7 +1,10 @@
 #include "program/signals_platform.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 void take_signal(int sig, void (*handler)(int))
 {
@@ -22,4 +25,38 @@ bool signal_ignored_now(int sig)
 // sigaction keeps the handler in place.
 void keep_close_handler(int, void (*)(int))
 {
+}
+
+namespace {
+
+sigset_t held_signals;
+
+}  // namespace
+
+void secure_process_start(const int* held, int count)
+{
+    // Lowest first: open() takes the lowest free descriptor, so each lands
+    // where the one closed was.
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null_fd >= 0 && null_fd != fd) {
+            dup2(null_fd, fd);
+            close(null_fd);
+        }
+    }
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+    sigemptyset(&held_signals);
+    for (int i = 0; i < count; i++)
+        sigaddset(&held_signals, held[i]);
+    // Threads started from here on (the library's) inherit the block and keep
+    // it: these signals then reach the threads that unblock them, this one.
+    pthread_sigmask(SIG_BLOCK, &held_signals, nullptr);
+}
+
+void release_held_signals()
+{
+    pthread_sigmask(SIG_UNBLOCK, &held_signals, nullptr);
 }

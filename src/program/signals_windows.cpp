@@ -19,3 +19,13 @@ void keep_close_handler(int sig, void (*handler)(int))
 {
     signal(sig, handler);
 }
+
+// Windows has no signal mask to hold them with, no SIGPIPE or SIGXFSZ, and a
+// program started from Explorer has no standard streams to leave closed.
+void secure_process_start(const int*, int)
+{
+}
+
+void release_held_signals()
+{
+}

@@ -3,8 +3,11 @@
 #include "present/frame.h"
 #include "datafile/check.h"
 #include "program/files.h"
+#include "program/close_request.h"
 #include "program/devices.h"
 #include "program/failure_box.h"
+#include "program/screenshot.h"
+#include "program/start_reason.h"
 #include "program/instruments.h"
 #include "program/loop.h"
 #include "program/signals.h"
@@ -15,6 +18,8 @@
 #include "sound/sound.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <vector>
 
 const char* const STARTUP_FAILED_MESSAGE = "initialization failed. sorry. bye.";
@@ -64,12 +69,11 @@ static const char* startup_failure_reason(int code)
         return allegro_error;
     switch (code) {
     case FAIL_ALLEGRO:
-        // On Linux the library starts only with an X display to open its window on.
-        return "no display to open the window on (is DISPLAY set, and its X server running?)";
+        return library_start_reason();
     case FAIL_KEYBOARD:
         return "the keyboard could not be read";
     case FAIL_TIMER:
-        return "the timer could not be started";
+        return "the timer could not be started (no thread to be had, or out of memory)";
     case FAIL_GFX_MODE:
         return "no 640x480 window in 8-bit colour could be opened";
     case FAIL_BACK_BUFFER:
@@ -78,17 +82,30 @@ static const char* startup_failure_reason(int code)
         return "the resource file media/kelmdata.dat is missing or damaged";
     case FAIL_MOUSE:
         return "the mouse could not be read";
+    case FAIL_SYSTEM:
+        return "the system refused what the start needed";
     }
     return "unknown failure";
 }
 
-// The whole start-up; 0, or the code of the first step that failed.
+// The whole start-up; 0, the code of the first step that failed, or
+// START_ENDED when a signal asked the game to end before its window opened.
 static int init_game()
 {
     catch_signals();
-    if (allegro_init() != 0)
-        return FAIL_ALLEGRO;
+    // The end signals are held off while the library starts: it puts in
+    // handlers of its own on the way, before it could run them.
+    int started = allegro_init();
     catch_signals();   // over the library's own
+    release_held_signals();
+    if (started != 0)
+        return FAIL_ALLEGRO;
+    if (close_requested.load())
+        return START_ENDED;
+    // The library names the window after the program's file, through an
+    // ASCII copy of a path it has cut short: the game's name instead.
+    set_window_title("kelm");
+    remove_abandoned_screenshots(SCREENSHOT_NAME);
     if (install_keyboard() != 0)
         return FAIL_KEYBOARD;
     if (install_timer() != 0)
@@ -128,11 +145,14 @@ static int init_game()
 }
 
 // The one message, and the reason on stderr, on a line of its own (on Windows
-// in the box as well, under the message).
+// in the box as well, under the message). A game already asked to end by a
+// signal shows no box to wait on: the reason is said, and it ends.
 static void report_startup_failure(int code)
 {
     const char* reason = startup_failure_reason(code);
-    if (system_driver) {
+    if (system_driver && close_requested.load()) {
+        fprintf(stderr, "%s\n", reason);
+    } else if (system_driver) {
         // The reason first: the box waits for the player to close it.
         fprintf(stderr, "%s\n", reason);
         show_failure_box(STARTUP_FAILED_MESSAGE, reason);
@@ -145,12 +165,27 @@ static void report_startup_failure(int code)
     }
 }
 
+// The start-up, with whatever the system refuses it on the way (memory, a
+// thread) turned into a start-up failure and its reason: the game ends with
+// the message, never by an uncaught exception.
+static int start_up()
+{
+    try {
+        return init_game();
+    } catch (const std::bad_alloc&) {
+        std::snprintf(allegro_error, ALLEGRO_ERROR_SIZE, "out of memory");
+    } catch (const std::exception& e) {
+        std::snprintf(allegro_error, ALLEGRO_ERROR_SIZE, "%s", e.what());
+    }
+    return FAIL_SYSTEM;
+}
+
 int game_main()
 {
-    int code = init_game();
+    int code = start_up();
     if (code == 0) {
         play_game();
-    } else {
+    } else if (code != START_ENDED) {
         report_startup_failure(code);
     }
     shut_down();

@@ -12,6 +12,8 @@ enum {
     FAIL_BACK_BUFFER = -5,
     FAIL_DATAFILE = -6,
     FAIL_MOUSE = -7,
+    FAIL_SYSTEM = -8,   // memory or a thread refused: an exception on the way
+    START_ENDED = 1,    // a signal asked the game to end before its window opened
 };
 
 extern const char* const STARTUP_FAILED_MESSAGE;

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -36,6 +38,12 @@ static Display* watch_connection = nullptr;   // kept for the life of the proces
 // library's took it down first, which ended a crash here with 0.)
 [[noreturn]] static void leave_now(const char* why)
 {
+    // The drawing's connection and the watcher's can both find the display
+    // gone at once: one line, from the first; the other waits for the end.
+    static std::atomic<bool> leaving{false};
+    if (leaving.exchange(true))
+        for (;;)
+            pause();
     if (write(2, why, std::strlen(why)) < 0) {
         // Nowhere to say it: the game leaves all the same.
     }
@@ -122,7 +130,12 @@ void watch_window()
     Window window = _xwin.wm_window;
     XSelectInput(watch_connection, window, StructureNotifyMask);
     XSync(watch_connection, False);   // a window already gone shows here, as an error
-    std::thread(wait_for_destruction, window).detach();
+    try {
+        std::thread(wait_for_destruction, window).detach();
+    } catch (const std::system_error& e) {
+        // Start-up turns this into its failure message.
+        throw std::runtime_error(std::string("no thread could be started to watch the window (") + e.what() + ")");
+    }
 }
 
 void stop_watching_window()

@@ -173,3 +173,92 @@ case $said in
 *HOME*) ;;
 *) fail "no HOME: the message does not name HOME: $said" ;;
 esac
+
+# The game's folder itself a link (to a folder elsewhere, or to nothing), or a
+# file: the player's, left alone; the launcher stops with status 1 naming it,
+# and nothing is written through the link.
+for what in "a folder elsewhere" "nothing" "a file"; do
+    rm -rf "$XDG_DATA_HOME" "$tmp/elsewhere"
+    mkdir -p "$XDG_DATA_HOME" "$tmp/elsewhere/theirs"
+    case $what in
+    "a folder elsewhere") ln -s "$tmp/elsewhere/theirs" "$game" ;;
+    "nothing") ln -s "$tmp/elsewhere/gone" "$game" ;;
+    "a file") echo "the player's" >"$game" ;;
+    esac
+    look_elsewhere
+    launch
+    refused "the game's folder $what" "$game"
+    untouched "the game's folder $what"
+    [ ! -e "$tmp/elsewhere/gone" ] || fail "the game's folder a link to nothing: its target was made"
+done
+
+# Two launchers started together, on a first run and on later ones, many
+# times over: both start the game, neither says anything, the link is right,
+# and no temporary link is left beside it.
+rm -rf "$XDG_DATA_HOME"
+for round in $(seq 1 40); do
+    case $round in
+    *[02468]) rm -rf "$XDG_DATA_HOME" ;;   # a first run: nothing there yet
+    *) rm -f "$link" ;;
+    esac
+    rm -f "$tmp/started"
+    s1=0 s2=0
+    "$root/$games_dir/kelm" >"$tmp/said1" 2>&1 &
+    one=$!
+    "$root/$games_dir/kelm" >"$tmp/said2" 2>&1 &
+    two=$!
+    wait $one || s1=$?
+    wait $two || s2=$?
+    [ $s1 -eq 0 ] && [ $s2 -eq 0 ] ||
+        fail "two launchers at once, round $round: status $s1 and $s2: $(cat "$tmp/said1" "$tmp/said2")"
+    [ -z "$(cat "$tmp/said1" "$tmp/said2")" ] || fail "two launchers at once, round $round: $(cat "$tmp/said1" "$tmp/said2")"
+    [ -L "$link" ] && [ "$(readlink "$link")" = "$data" ] || fail "two launchers at once, round $round: the link is wrong"
+    [ "$(ls -A "$game/media")" = kelmdata.dat ] ||
+        fail "two launchers at once, round $round: left beside the link: $(ls -A "$game/media")"
+done
+
+# A temporary link left by a launcher killed on the way (its process gone) is
+# removed by the next; one of a launcher still running is not.
+fresh
+sh -c 'exit 0' &
+gone=$!
+wait $gone
+ln -s "$data" "$game/media/.kelmdata.dat.new-$gone"
+ln -s "$data" "$game/media/.kelmdata.dat.new-$$"
+launch
+repaired "a temporary link left behind"
+[ ! -L "$game/media/.kelmdata.dat.new-$gone" ] || fail "a temporary link left behind: not removed"
+[ -L "$game/media/.kelmdata.dat.new-$$" ] || fail "a running launcher's temporary link was removed"
+rm -f "$game/media/.kelmdata.dat.new-$$"
+
+# Every way the launcher stops says why: an install this user cannot search
+# (made under umask 077), a folder to play in that cannot be made, HOME unset.
+# As another user, since root may read anything.
+other=54321
+rm -rf "$tmp/u"
+mkdir -p "$tmp/u/home"
+cp -a "$root" "$tmp/u/p"
+chown -R $other:$other "$tmp/u/home"
+chmod 755 "$tmp" "$tmp/u"
+# stopped NAME COMMAND...: run as the other user, status 1 and a line saying why.
+stopped() {
+    name=$1
+    shift
+    status=0
+    setpriv --reuid=$other --regid=$other --clear-groups env -u XDG_DATA_HOME "$@" >"$tmp/said" 2>&1 || status=$?
+    said=$(cat "$tmp/said")
+    [ $status -eq 1 ] || fail "$name: status $status, not 1: $said"
+    case $said in
+    kelm:*) ;;
+    *) fail "$name: no line saying why: '$said'" ;;
+    esac
+}
+chmod 700 "$tmp/u/p/$program_dir"
+stopped "an install this user cannot search" HOME="$tmp/u/home" "$tmp/u/p/$games_dir/kelm"
+case $said in *"cannot be read by this user"* | *"cannot be run by this user"*) ;; *) fail "an install this user cannot search: $said" ;; esac
+chmod 755 "$tmp/u/p/$program_dir"
+chmod 500 "$tmp/u/home"
+stopped "a folder to play in that cannot be made" HOME="$tmp/u/home" "$tmp/u/p/$games_dir/kelm"
+case $said in *"cannot make the folder to play in"*"Permission denied"*) ;; *) fail "a folder that cannot be made: $said" ;; esac
+stopped "HOME unset" env -u HOME "$tmp/u/p/$games_dir/kelm"
+case $said in *"HOME is not set"*) ;; *) fail "HOME unset: $said" ;; esac

@@ -1,0 +1,7 @@
+#include "program/start_reason.h"
+
+// In a page the library needs nothing the page does not give it.
+const char* library_start_reason()
+{
+    return "the library could not start in this page";
+}

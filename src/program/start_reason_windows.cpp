@@ -1,0 +1,8 @@
+#include "program/start_reason.h"
+
+// The library starts on any Windows desktop; only its own resources refused
+// stop it.
+const char* library_start_reason()
+{
+    return "the library could not start (out of memory, or no thread to be had)";
+}
