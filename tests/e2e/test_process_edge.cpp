@@ -100,9 +100,14 @@ public:
         if (!game_->running())
             poll_until(
                 [&] {
-                    for (pid_t helper : helpers_)
+                    for (pid_t helper : helpers_) {
+                        // A box whose game ended without it (the display
+                        // lost under it) holds the pipe open: closed.
+                        if (read_text("/proc/" + std::to_string(helper) + "/comm").rfind("xmessage", 0) == 0)
+                            kill(helper, SIGKILL);
                         if (!gone(helper))
                             return false;
+                    }
                     return true;
                 },
                 PATIENCE);
@@ -164,11 +169,13 @@ private:
     bool boxed_ = false;
 };
 
-// Standard error (and output) through a pipe to piped.log, read by a cat
-// started before the limit: the game's own log, a regular file, would count
-// against a file-size limit itself. Descriptors a test runner leaves open are
-// closed first, so that a limit on descriptors holds the game's own.
-const std::string PIPED = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; mkfifo err.fifo; cat err.fifo >>piped.log & exec 2>err.fifo >&2; ";
+// Descriptors a test runner leaves open closed first, so that a limit on
+// descriptors holds the game's own, and no box the library leaves behind holds
+// the runner's pipes. For a file-size limit, standard error (and output)
+// through a pipe to piped.log, read by a cat started before the limit: the
+// game's own log, a regular file, would count against the limit itself.
+const std::string CLOSE_OTHERS = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ";
+const std::string PIPED = CLOSE_OTHERS + "mkfifo err.fifo; cat err.fifo >>piped.log & exec 2>err.fifo >&2; ";
 
 // What a case expects: the game played, refused (the failure message and a
 // reason matching `reason`), or either (a limit near the edge, where the
@@ -226,12 +233,15 @@ constexpr bool SANITIZED =
     false;
 #endif
 
+// Each case on a display of its own: a box a refused start leaves behind
+// (its game ended under it, the display lost under a memory limit) would
+// cover the next game's window.
 void run_limit_cases(const std::vector<LimitCase>& cases)
 {
-    XServer server;
-    ASSERT_TRUE(server.ok());
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.prefix);
+        XServer server;
+        ASSERT_TRUE(server.ok());
         EdgeGame game(server, c.prefix);
         check_case(game, c.expect, c.reason);
     }
@@ -243,26 +253,37 @@ const std::string AS_OTHER_USER = "exec setpriv --reuid=54321 --regid=54321 --cl
 
 }  // namespace
 
-// A limit on memory, descriptors or the file size: too little ends the start
-// with the failure message and a reason that names what was refused; enough
-// plays; in between, either, never an abort or a death by SIGXFSZ.
+// A limit on descriptors or the file size: too little ends the start with the
+// failure message and a reason that names what was refused; enough plays; in
+// between, either, never an abort or a death by SIGXFSZ.
 TEST(ProcessEdge, StartsOrRefusesWithAReasonUnderEachLimit)
 {
     if (SANITIZED)
         GTEST_SKIP() << "the sanitizers' runtime needs what the limits take";
     std::vector<LimitCase> cases = {
-        {"ulimit -n 4", PIPED + "ulimit -n 4; exec", REFUSES, "Too many open files"},
-        {"ulimit -n 6", PIPED + "ulimit -n 6; exec", EITHER, ANY_REASON},
-        {"ulimit -n 12", PIPED + "ulimit -n 12; exec", PLAYS, ""},
+        {"ulimit -n 4", CLOSE_OTHERS + "ulimit -n 4; exec", REFUSES, "Too many open files"},
+        {"ulimit -n 6", CLOSE_OTHERS + "ulimit -n 6; exec", EITHER, ANY_REASON},
+        {"ulimit -n 12", CLOSE_OTHERS + "ulimit -n 12; exec", PLAYS, ""},
         {"ulimit -f 0", PIPED + "ulimit -f 0; exec", REFUSES,
          "kelmdata.dat: no copy of it could be made.*File too large"},
         {"ulimit -f 100", PIPED + "ulimit -f 100; exec", REFUSES, "File too large"},
         {"ulimit -f 5000", PIPED + "ulimit -f 5000; exec", PLAYS, ""},
     };
+    run_limit_cases(cases);
+}
+
+// The same for memory: too little for the library refuses; near the edge the
+// thread, the timer or an allocation is what is refused, and the reason says
+// which; enough plays.
+TEST(ProcessEdge, StartsOrRefusesWithAReasonUnderAMemoryLimit)
+{
+    if (SANITIZED)
+        GTEST_SKIP() << "the sanitizers' runtime needs what the limits take";
+    std::vector<LimitCase> cases;
     for (int kb : {20000, 34000, 42000})
-        cases.push_back({"ulimit -v", PIPED + "ulimit -v " + std::to_string(kb) + "; exec",
+        cases.push_back({"ulimit -v", CLOSE_OTHERS + "ulimit -v " + std::to_string(kb) + "; exec",
                          kb <= 20000 ? REFUSES : EITHER, ANY_REASON});
-    cases.push_back({"ulimit -v 400000", PIPED + "ulimit -v 400000; exec", PLAYS, ""});
+    cases.push_back({"ulimit -v 400000", CLOSE_OTHERS + "ulimit -v 400000; exec", PLAYS, ""});
     run_limit_cases(cases);
 }
 
@@ -272,10 +293,10 @@ TEST(ProcessEdge, StartsOrRefusesWithAReasonUnderAProcessLimit)
         GTEST_SKIP() << "the sanitizers' runtime needs what the limits take";
     std::vector<LimitCase> cases;
     for (int n : {1, 2, 3})
-        cases.push_back({"--nproc", PIPED + AS_OTHER_USER + " prlimit --nproc=" + std::to_string(n), REFUSES,
+        cases.push_back({"--nproc", CLOSE_OTHERS + AS_OTHER_USER + " prlimit --nproc=" + std::to_string(n), REFUSES,
                          "(no thread could be started to watch the window|the library could not start|the timer "
                          "could not be started)"});
-    cases.push_back({"--nproc 64", PIPED + AS_OTHER_USER + " prlimit --nproc=64", PLAYS, ""});
+    cases.push_back({"--nproc 64", CLOSE_OTHERS + AS_OTHER_USER + " prlimit --nproc=64", PLAYS, ""});
     run_limit_cases(cases);
 }
 
