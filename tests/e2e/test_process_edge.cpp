@@ -236,13 +236,23 @@ constexpr bool SANITIZED =
 // Each case on a display of its own: a box a refused start leaves behind
 // (its game ended under it, the display lost under a memory limit) would
 // cover the next game's window.
-void run_limit_cases(const std::vector<LimitCase>& cases)
+// The game of a case: the build's own, or (program set) a copy of it with its
+// instruments, playing with the copy's resource file.
+void run_limit_cases(const std::vector<LimitCase>& cases, const ScratchDir* copy = nullptr)
 {
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.prefix);
         XServer server;
         ASSERT_TRUE(server.ok());
-        EdgeGame game(server, c.prefix);
+        if (!copy) {
+            EdgeGame game(server, c.prefix);
+            check_case(game, c.expect, c.reason);
+            continue;
+        }
+        EdgeGame game(server, c.prefix, copy->path("kelm"), copy->path("patches.dat"), [&](const ScratchDir& d) {
+            fs::remove(d.path("media"));
+            fs::create_directory_symlink(copy->path("media"), d.path("media"));
+        });
         check_case(game, c.expect, c.reason);
     }
 }
@@ -297,7 +307,19 @@ TEST(ProcessEdge, StartsOrRefusesWithAReasonUnderAProcessLimit)
                          "(no thread could be started to watch the window|the library could not start|the timer "
                          "could not be started)"});
     cases.push_back({"--nproc 64", CLOSE_OTHERS + AS_OTHER_USER + " prlimit --nproc=64", PLAYS, ""});
-    run_limit_cases(cases);
+    // The other uid may not reach the build (a clone in /root, which only root
+    // may enter): it plays a copy of the game and its files, open to all.
+    ScratchDir copy("kelm-other-user");
+    ASSERT_TRUE(copy.made());
+    chmod(copy.folder().c_str(), 0755);
+    fs::copy_file(KELM_GAME, copy.path("kelm"));
+    fs::copy_file(KELM_PATCHES, copy.path("patches.dat"));
+    fs::create_directory(copy.path("media"));
+    fs::copy_file(KELM_DATA_FILE, copy.path("media/kelmdata.dat"));
+    for (const char* name : {"kelm", "patches.dat", "media", "media/kelmdata.dat"})
+        chmod(copy.path(name).c_str(), std::string(name) == "patches.dat" || std::string(name) == "media/kelmdata.dat"
+                                           ? 0644 : 0755);
+    run_limit_cases(cases, &copy);
 }
 
 // Each standard stream closed, or a pipe whose reader is gone, with a reason
