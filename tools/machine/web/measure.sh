@@ -1,5 +1,5 @@
 #!/bin/sh
-# The web build's figures for the README (Debian 12, run as root):
+# The web build's figures for docs/measurements.md (Debian 12, run as root):
 #   tools/machine/web/measure.sh [ROUNDS]
 # the download's size (as served, and gzipped as a server that compresses
 # sends it), the time from the start of a page load to the dialog in headless
@@ -100,7 +100,7 @@ node -e '
     const fs = require("fs");
     const dir = process.argv[1], rounds = Number(process.argv[2]);
     const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-    const native = [], page = [], dialog = [], mobile = [], nativeStart = [], pageStart = [], early = [], fps4x = [];
+    const native = [], page = [], dialog = [], mobile = [], offline = [], nativeStart = [], pageStart = [], early = [], fps4x = [];
     for (let i = 1; i <= rounds; i++) {
         const linux = JSON.parse(fs.readFileSync(`${dir}/native-${i}.json`));
         native.push(linux.frameMs);
@@ -112,11 +112,13 @@ node -e '
         fps4x.push(web.fps4x);
         dialog.push(...web.dialogMs);
         mobile.push(...web.mobileMs);
+        offline.push(...web.offlineMs);
     }
     const ms = (v) => v.toFixed(2);
     const range = (v) => `median ${Math.round(median(v))} ms (${Math.round(Math.min(...v))}-${Math.round(Math.max(...v))}, ${v.length} loads)`;
     console.log(`Page load to dialog: ${range(dialog)}`);
     console.log(`Page load to dialog, mobile throttling (150 ms, 1.6 Mbit/s, CPU 4x): ${range(mobile)}`);
+    console.log(`Page load to dialog, a second visit offline (the offline copy): ${range(offline)}`);
     console.log(`Time per frame: Linux ${ms(median(native))} ms, page ${ms(median(page))} ms, ` +
         `ratio ${(median(page) / median(native)).toFixed(1)} (medians of ${rounds} rounds)`);
     console.log(`Frames a second in play with the CPU 4x slower: median ${median(fps4x).toFixed(1)}`);

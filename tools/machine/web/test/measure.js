@@ -1,4 +1,4 @@
-// Figures of the web build in headless Chromium, for the README:
+// Figures of the web build in headless Chromium, for docs/measurements.md:
 //   node measure.js --url URL --refs DIR [--loads N] [--play-seconds S]
 // prints, as JSON, the time from the start of each page load to the dialog on
 // the canvas (a fresh browser each time, nothing cached), as it is and under
@@ -9,7 +9,8 @@
 // into the canvas), over S seconds of untouched play on the easiest answer;
 // the frames a second with the CPU four times slower; and the time from the
 // answer key to the first frame of play, with the music's instruments in and
-// with the answer before they are.
+// with the answer before they are; and the time to the dialog on a second,
+// offline visit, from the page's offline copy.
 'use strict';
 
 const path = require('path');
@@ -97,7 +98,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // kind: 'dialog', 'mobile' (the dialog throttled), 'play' (the instruments in
 // before the answer), 'early' (the answer before the instruments, the CPU
-// four times slower throughout).
+// four times slower throughout), 'offline' (a first visit until the offline
+// copy is kept, then the dialog of a reload with the network gone).
 async function load(kind) {
   const browser = await web.launch();
   try {
@@ -126,6 +128,18 @@ async function load(kind) {
     const dialogAt = await web.pollUntil('dialog', () => web.inPage(page, () => window.kelmDialogAt));
     if (kind === 'dialog' || kind === 'mobile')
       return { dialogAt };
+    if (kind === 'offline') {
+      await web.pollUntil('the offline copy', () => web.inPage(page, async () =>
+        !!navigator.serviceWorker.controller || !!(await navigator.serviceWorker.getRegistration())?.active));
+      await web.pollUntil('the offline copy kept', () => web.inPage(page, async () =>
+        (await caches.keys()).length === 1));
+      const session = await page.target().createCDPSession();
+      await session.send('Network.enable');
+      await session.send('Network.emulateNetworkConditions',
+        { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      await page.reload({ waitUntil: 'load' });
+      return { dialogAt: await web.pollUntil('dialog offline', () => web.inPage(page, () => window.kelmDialogAt)) };
+    }
     if (kind === 'play')
       await web.pollUntil('instruments', () => web.inPage(page, () => Module.webLoad.instruments === 'in'));
     await web.pressKey(page, '4');
@@ -151,10 +165,13 @@ async function load(kind) {
     dialogMs.push((await load('dialog')).dialogAt);
     mobileMs.push((await load('mobile')).dialogAt);
   }
+  const offlineMs = [];
+  for (let i = 0; i < loads; i++)
+    offlineMs.push((await load('offline')).dialogAt);
   const play = await load('play');
   const early = await load('early');
   console.log(JSON.stringify({
-    dialogMs, mobileMs, frames: play.frames, frameMs: play.frameMs, startMs: play.startMs,
+    dialogMs, mobileMs, offlineMs, frames: play.frames, frameMs: play.frameMs, startMs: play.startMs,
     earlyStartMs: early.startMs, earlyInstruments: early.instruments, fps4x: early.fps, fps: play.fps,
   }));
 })().catch((error) => {
