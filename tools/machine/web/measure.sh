@@ -83,7 +83,8 @@ native_round() {
         const play = t.filter((s) => s > t[t.length - 1] - '"$play_seconds"');
         const d = play.slice(1).map((s, i) => (s - play[i]) * 1000).sort((a, b) => a - b);
         const startMs = (t.find((s) => s > answer) - answer) * 1000;
-        console.log(JSON.stringify({ frames: play.length, frameMs: d[Math.floor(d.length / 2)], startMs }));
+        const frameMeanMs = d.reduce((a, b) => a + b, 0) / d.length;
+        console.log(JSON.stringify({ frames: play.length, frameMs: d[Math.floor(d.length / 2)], frameMeanMs, startMs }));
     ' "$work/native-$1.txt" "$work/answer-$1.txt"
 }
 
@@ -100,13 +101,15 @@ node -e '
     const fs = require("fs");
     const dir = process.argv[1], rounds = Number(process.argv[2]);
     const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-    const native = [], page = [], dialog = [], mobile = [], offline = [], nativeStart = [], pageStart = [], early = [], fps4x = [];
+    const native = [], page = [], nativeMean = [], pageMean = [], dialog = [], mobile = [], offline = [], nativeStart = [], pageStart = [], early = [], fps4x = [];
     for (let i = 1; i <= rounds; i++) {
         const linux = JSON.parse(fs.readFileSync(`${dir}/native-${i}.json`));
         native.push(linux.frameMs);
+        nativeMean.push(linux.frameMeanMs);
         nativeStart.push(linux.startMs);
         const web = JSON.parse(fs.readFileSync(`${dir}/web-${i}.json`));
         page.push(web.frameMs);
+        pageMean.push(web.frameMeanMs);
         pageStart.push(web.startMs);
         early.push(web.earlyStartMs);
         fps4x.push(web.fps4x);
@@ -121,6 +124,8 @@ node -e '
     console.log(`Page load to dialog, a second visit offline (the offline copy): ${range(offline)}`);
     console.log(`Time per frame: Linux ${ms(median(native))} ms, page ${ms(median(page))} ms, ` +
         `ratio ${(median(page) / median(native)).toFixed(1)} (medians of ${rounds} rounds)`);
+    console.log(`Time per frame, the mean of each round: Linux ${ms(median(nativeMean))} ms, page ${ms(median(pageMean))} ms, ` +
+        `ratio ${(median(pageMean) / median(nativeMean)).toFixed(2)} (the clock of the page steps by 0.1 ms)`);
     console.log(`Frames a second in play with the CPU 4x slower: median ${median(fps4x).toFixed(1)}`);
     console.log(`Answer key to the first frame of play: Linux ${Math.round(median(nativeStart))} ms, ` +
         `page ${Math.round(median(pageStart))} ms with the instruments in, ` +

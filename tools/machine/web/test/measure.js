@@ -152,7 +152,11 @@ async function load(kind) {
     const instruments = await web.inPage(page, () => Module.webLoad.instruments);
     release();
     const fps = (times.length - 1) * 1000 / (times[times.length - 1] - times[0]);
-    return { dialogAt, frames: work.length, frameMs: median(work), startMs, fps, instruments };
+    // Chromium's clock steps by 0.1 ms, about a frame's work here: the median
+    // of such steps says little, their mean (over hundreds of frames, each
+    // step's place in its 0.1 ms a matter of chance) says more.
+    const frameMeanMs = work.reduce((a, b) => a + b, 0) / work.length;
+    return { dialogAt, frames: work.length, frameMs: median(work), frameMeanMs, startMs, fps, instruments };
   } finally {
     await browser.close();
   }
@@ -171,7 +175,7 @@ async function load(kind) {
   const play = await load('play');
   const early = await load('early');
   console.log(JSON.stringify({
-    dialogMs, mobileMs, offlineMs, frames: play.frames, frameMs: play.frameMs, startMs: play.startMs,
+    dialogMs, mobileMs, offlineMs, frames: play.frames, frameMs: play.frameMs, frameMeanMs: play.frameMeanMs, startMs: play.startMs,
     earlyStartMs: early.startMs, earlyInstruments: early.instruments, fps4x: early.fps, fps: play.fps,
   }));
 })().catch((error) => {
