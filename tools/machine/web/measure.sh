@@ -91,7 +91,7 @@ native_round() {
 i=1
 while [ "$i" -le "$rounds" ]; do
     native_round "$i" >"$work/native-$i.json"
-    (cd "$here/test" && node measure.js --url "$served_url" --refs "$work" --loads 2 \
+    (cd "$here/test" && node measure.js --url "$served_url" --folder "$root/build-web" --refs "$work" --loads 2 \
         --play-seconds "$play_seconds") >"$work/web-$i.json"
     echo "Round $i: Linux $(cat "$work/native-$i.json"), page $(cat "$work/web-$i.json")"
     i=$((i + 1))

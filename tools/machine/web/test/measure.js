@@ -1,5 +1,5 @@
 // Figures of the web build in headless Chromium, for docs/measurements.md:
-//   node measure.js --url URL --refs DIR [--loads N] [--play-seconds S]
+//   node measure.js --url URL --folder DIR --refs DIR [--loads N] [--play-seconds S]
 // prints, as JSON, the time from the start of each page load to the dialog on
 // the canvas (a fresh browser each time, nothing cached), as it is and under
 // Lighthouse's mobile throttling (150 ms round trips, 1.6 Mbit/s down, the CPU
@@ -16,6 +16,7 @@
 const path = require('path');
 const { readPcx, colours } = require('./pcx');
 const web = require('./page');
+const { serveFolder } = require('./serve');
 
 function argument(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -27,6 +28,7 @@ function argument(name, fallback) {
 }
 
 const url = argument('--url');
+const folder = argument('--folder');
 const loads = Number(argument('--loads', '5'));
 const playSeconds = Number(argument('--play-seconds', '6'));
 const dialog = readPcx(path.join(argument('--refs'), 'dialog.pcx'));
@@ -102,6 +104,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // copy is kept, then the dialog of a reload with the network gone).
 async function load(kind) {
   const browser = await web.launch();
+  let server = null;
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 800, height: 700 });
@@ -109,14 +112,17 @@ async function load(kind) {
     await page.evaluateOnNewDocument(instrument, dialog.width, dialog.height,
       Buffer.from(colours(dialog)).toString('base64'));
     let release = () => {};
+    let from = url;
     if (kind === 'early') {
+      // Held back by a server of this run's own: the browser's interception
+      // does not reliably reach the request the page's worker makes.
       const held = new Promise((resolve) => { release = resolve; });
-      await page.setRequestInterception(true);
-      page.on('request', async (request) => {
-        if (request.url().endsWith('/kelm-instruments.wasm'))
+      server = await serveFolder(folder, async (name) => {
+        if (name === 'kelm-instruments.wasm')
           await held;
-        request.continue();
+        return false;
       });
+      from = server.url;
     }
     if (kind === 'mobile')
       await throttle(page);
@@ -124,7 +130,7 @@ async function load(kind) {
       const session = await page.target().createCDPSession();
       await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
     }
-    await page.goto(url, { waitUntil: 'load' });
+    await page.goto(from, { waitUntil: 'load' });
     const dialogAt = await web.pollUntil('dialog', () => web.inPage(page, () => window.kelmDialogAt));
     if (kind === 'dialog' || kind === 'mobile')
       return { dialogAt };
@@ -159,6 +165,8 @@ async function load(kind) {
     return { dialogAt, frames: work.length, frameMs: median(work), frameMeanMs, startMs, fps, instruments };
   } finally {
     await browser.close();
+    if (server)
+      server.close();
   }
 }
 
