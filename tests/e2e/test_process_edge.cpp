@@ -257,7 +257,7 @@ void run_limit_cases(const std::vector<LimitCase>& cases, const ScratchDir* copy
     }
 }
 
-// As the issue of a fresh uid: root ignores the process limit, and any other
+// As a uid of its own: root ignores the process limit, and any other
 // uid's processes on the machine would count against it.
 const std::string AS_OTHER_USER = "exec setpriv --reuid=54321 --regid=54321 --clear-groups";
 
