@@ -1,8 +1,9 @@
 // The shape of src/: each folder includes only folders below it, so no include
 // runs back up and none forms a circle; and each folder's code touches only what
 // its phrase in DEVELOPERS.md says: the rules nothing but the World, the shared
-// numbers and the sound cues; nothing but program/ a file or a device; the World
-// and the layout nothing at all.
+// numbers and the sound cues; nothing but program/ and platform/ a file or a
+// device; the World and the layout nothing at all. Each platform's own code is
+// in platform/, in the folder of its family.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // Top to bottom: a folder may include its own files and those of the folders after it.
-const std::vector<std::string> FOLDERS = {"program", "present", "rules", "sound", "world", "datafile", "layout"};
+const std::vector<std::string> FOLDERS = {"program", "platform", "present", "rules", "sound",
+                                          "world",   "datafile", "layout"};
+
+// The edge: the folders whose code reaches files, devices and the system.
+bool at_the_edge(const std::string& folder)
+{
+    return folder == "program" || folder == "platform";
+}
+
+const std::string WEB_DRIVERS = "platform/web/drivers/";
 
 struct Source {
     std::string folder;   // under src/
@@ -39,9 +49,10 @@ std::vector<Source> sources()
             continue;
         std::ifstream in(entry.path());
         const fs::path relative = fs::relative(entry.path(), src);
-        // src/web/ is the library's own platform for a page, built into the
-        // library: it stands below the game and includes none of it (checked below).
-        if (*relative.begin() == "web")
+        // The web platform's drivers are the library's own platform for a page,
+        // built into the library: they stand below the game and include none of
+        // it (checked below).
+        if (relative.generic_string().rfind(WEB_DRIVERS, 0) == 0)
             continue;
         out.push_back({relative.begin()->string(), relative.generic_string(),
                        std::string(std::istreambuf_iterator<char>(in), {})});
@@ -197,7 +208,7 @@ TEST(SourceLayout, TheRulesTouchOnlyTheWorld)
 // The web platform is part of the library the game runs on: it never reaches up into the game.
 TEST(SourceLayout, TheWebPlatformIncludesNothingOfTheGame)
 {
-    const fs::path web = fs::path(KELM_SOURCE_DIR) / "src" / "web";
+    const fs::path web = fs::path(KELM_SOURCE_DIR) / "src" / WEB_DRIVERS;
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(web)) {
         const std::string ext = entry.path().extension().string();
@@ -226,7 +237,7 @@ TEST(SourceLayout, EachFolderTouchesOnlyWhatItsPhraseSays)
     };
     std::vector<Rule> rules;
     for (const std::string& folder : FOLDERS) {
-        if (folder == "program")
+        if (at_the_edge(folder))
             continue;
         rules.push_back({folder, "a file", FILE_CALLS});
         rules.push_back({folder, "a device", DEVICE_CALLS});
@@ -250,7 +261,7 @@ TEST(SourceLayout, EachFolderTouchesOnlyWhatItsPhraseSays)
             EXPECT_FALSE(std::regex_search(code, m, uses_of(r.names))) << "reaches " << r.what << ": " << m.str();
         }
         std::smatch m;
-        if (s.folder != "program" && s.folder != "present") {
+        if (!at_the_edge(s.folder) && s.folder != "present") {
             EXPECT_FALSE(std::regex_search(s.text, m, system_header)) << "includes " << m.str();
         }
     }
@@ -288,14 +299,26 @@ TEST(SourceLayout, TheCallCheckTellsCallsFromWords)
 }
 
 // A platform's edge code is a file of its own, named for it (…_posix, …_windows,
-// …_x11, …_web, …_linux, …_portable) and listed by name for its builds: a shared
-// file never asks which platform it is built for, and no file includes a
-// platform's file, so no two platforms' files lean on each other.
+// …_x11, …_web, …_linux, …_portable), in the folder of its family under
+// platform/, and listed by name for its builds: a shared file never asks which
+// platform it is built for (no conditional compilation at all: a flag or a
+// signal one system lacks is the platform's to name), and no file includes a
+// platform's source, so no two platforms' files lean on each other.
 TEST(SourceLayout, PlatformsAreFilesOfTheirOwn)
 {
     static const std::regex platform_file(R"(_(posix|windows|x11|web|linux|portable)\.(cpp|h)$)");
-    static const std::regex platform_macro(R"(\b(_WIN32|__linux__|__EMSCRIPTEN__|__unix__|__APPLE__)\b)");
-    static const std::regex platform_include(R"re(#\s*include\s*"[^"]*_(posix|windows|x11|web|linux|portable)\.(h|cpp)")re");
+    static const std::regex conditional(R"((^|\n)\s*#\s*(if|ifdef|ifndef|elif)\b[^\n]*)");
+    static const std::regex platform_include(R"re(#\s*include\s*"[^"]*_(posix|windows|x11|web|linux|portable)\.cpp")re");
+    // Each family's folder and the endings of its files.
+    const std::vector<std::pair<std::string, std::regex>> families = {
+        {"platform/linux/", std::regex(R"(_(linux|x11)\.(cpp|h)$)")},
+        {"platform/posix/", std::regex(R"(_posix\.cpp$)")},
+        {"platform/windows/", std::regex(R"(_windows\.cpp$)")},
+        {"platform/portable/", std::regex(R"(_portable\.cpp$)")},
+        {"platform/web/", std::regex(R"(_web\.cpp$)")},
+    };
+    std::ifstream cmake_in(fs::path(KELM_SOURCE_DIR) / "CMakeLists.txt");
+    const std::string cmake(std::istreambuf_iterator<char>(cmake_in), {});
     int platform_files = 0;
     for (const Source& s : sources()) {
         SCOPED_TRACE(s.path);
@@ -304,9 +327,19 @@ TEST(SourceLayout, PlatformsAreFilesOfTheirOwn)
         std::smatch m;
         const std::string code = code_of(s.text);
         if (!of_a_platform) {
-            EXPECT_FALSE(std::regex_search(code, m, platform_macro)) << "a shared file asks for " << m.str();
+            EXPECT_FALSE(std::regex_search(code, m, conditional)) << "a shared file compiles by condition: " << m.str();
         }
         EXPECT_FALSE(std::regex_search(s.text, m, platform_include)) << "includes a platform's file: " << m.str();
+        const auto family = std::find_if(families.begin(), families.end(),
+                                         [&](const auto& f) { return s.path.rfind(f.first, 0) == 0; });
+        if (family != families.end()) {
+            EXPECT_TRUE(std::regex_search(s.path, family->second)) << "not named for the family of its folder";
+        } else {
+            EXPECT_FALSE(of_a_platform) << "a platform's file outside the folder of its family under platform/";
+        }
+        if (s.path.size() > 4 && s.path.compare(s.path.size() - 4, 4, ".cpp") == 0) {
+            EXPECT_NE(cmake.find("src/" + s.path), std::string::npos) << "not listed by name in CMakeLists.txt";
+        }
     }
     EXPECT_GE(platform_files, 10);
 }

@@ -1,6 +1,6 @@
 #include "program/devices.h"
 
-#include "program/close_request.h"
+#include "platform/close_request.h"
 
 #include "world/world.h"
 

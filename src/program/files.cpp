@@ -1,7 +1,8 @@
 #include "program/files.h"
 
 #include "datafile/check.h"
-#include "program/file_copy.h"
+#include "platform/file_copy.h"
+#include "platform/open_flags.h"
 
 #include <algorithm>
 #include <allegro/internal/aintern.h>
@@ -12,19 +13,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-#ifndef O_NONBLOCK
-#define O_NONBLOCK 0
-#endif
-#ifndef O_NOCTTY
-#define O_NOCTTY 0
-#endif
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
 
 namespace {
 
@@ -47,7 +35,7 @@ bool read_whole_file(const char* path, long limit, std::vector<unsigned char>& f
     if (!why)
         why = &unused;
     file.clear();
-    int fd = open(path, O_RDONLY | O_BINARY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open(path, OPEN_TO_READ);
     if (fd < 0) {
         *why = std::strerror(errno);
         return false;

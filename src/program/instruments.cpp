@@ -1,8 +1,8 @@
 #include "program/instruments.h"
 
-#include "program/file_copy.h"
+#include "platform/file_copy.h"
 #include "program/files.h"
-#include "program/program_path.h"
+#include "platform/program_path.h"
 #include "datafile/patches.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "program/screenshot.h"
 
-#include "program/replace_file.h"
+#include "platform/replace_file.h"
+#include "platform/open_flags.h"
 
 #include <cerrno>
 #include <string>
@@ -11,19 +12,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-#ifndef O_NOFOLLOW
-#define O_NOFOLLOW 0
-#endif
-#ifndef O_NONBLOCK
-#define O_NONBLOCK 0
-#endif
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
 
 const char* const SCREENSHOT_NAME = "screenshot.pcx";
 
@@ -100,7 +88,7 @@ int create_beside(const char* path, char (&name)[NAME_SIZE])
         int length = std::snprintf(name, sizeof name, "%s.new-%ld-%d", path, long(getpid()), attempt);
         if (length < 0 || length >= int(sizeof name))
             return -1;
-        int fd = open(name, O_WRONLY | O_BINARY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        int fd = open(name, OPEN_NEW_FILE, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

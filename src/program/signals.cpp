@@ -1,7 +1,7 @@
 #include "program/signals.h"
 
-#include "program/close_request.h"
-#include "program/signals_platform.h"
+#include "platform/close_request.h"
+#include "platform/signals_platform.h"
 
 #include <atomic>
 #include <csignal>
@@ -14,8 +14,6 @@
 
 namespace {
 
-std::atomic<int> close_signal{0};   // the first signal that asked for the end
-
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free,
               "a handler touches these");
 
@@ -23,7 +21,8 @@ void on_close_signal(int sig);
 void on_crash(int sig);
 
 // Each signal the game takes over: its handler, for a crash the line it
-// writes, and whether the game was started with it ignored.
+// writes, and whether the game was started with it ignored. Which of them the
+// system has is the platform's (signals_platform.h).
 struct Caught {
     int sig;
     void (*handler)(int);
@@ -31,23 +30,18 @@ struct Caught {
     char line[96];
     bool ignored;
 };
-Caught caught[] = {
-    {SIGTERM, on_close_signal, "", "", false},
-    {SIGINT, on_close_signal, "", "", false},
-#ifdef SIGHUP
-    {SIGHUP, on_close_signal, "", "", false},
-#endif
-    {SIGSEGV, on_crash, "segmentation fault", "", false},
-#ifdef SIGBUS
-    {SIGBUS, on_crash, "bus error", "", false},
-#endif
-    {SIGFPE, on_crash, "arithmetic error", "", false},
-    {SIGILL, on_crash, "illegal instruction", "", false},
-    {SIGABRT, on_crash, "aborted", "", false},
-#ifdef SIGQUIT
-    {SIGQUIT, on_crash, "quit", "", false},
-#endif
+constexpr int MOST_CAUGHT = 16;   // more than any system's close and crash signals
+Caught caught[MOST_CAUGHT];
+int caught_count = 0;
+
+struct CaughtList {
+    Caught* begin() const { return caught; }
+    Caught* end() const { return caught + caught_count; }
 };
+CaughtList caught_list()
+{
+    return {};
+}
 bool looked = false;   // whether the dispositions the game was started with are known
 
 void on_close_signal(int sig)
@@ -61,7 +55,7 @@ void on_close_signal(int sig)
 
 void on_crash(int sig)
 {
-    for (const Caught& c : caught)
+    for (const Caught& c : caught_list())
         if (c.sig == sig && write(2, c.line, std::strlen(c.line)) < 0)
             break;
     // Raised again with the system's own action, the signal ends the process
@@ -82,31 +76,30 @@ std::atomic<unsigned> continued_count{0};
 
 void secure_process_start()
 {
-    int held[sizeof caught / sizeof caught[0]];
+    int held[MOST_CAUGHT];
     int count = 0;
-    for (const Caught& c : caught)
-        held[count++] = c.sig;
+    for (int i = 0; i < CLOSE_SIGNAL_COUNT && count < MOST_CAUGHT; i++)
+        held[count++] = CLOSE_SIGNALS[i];
+    for (int i = 0; i < CRASH_SIGNAL_COUNT && count < MOST_CAUGHT; i++)
+        held[count++] = CRASH_SIGNALS[i].sig;
     secure_process_start(held, count);
 }
 
 void catch_signals()
 {
     if (!looked) {
-        for (Caught& c : caught) {
+        for (int i = 0; i < CLOSE_SIGNAL_COUNT && caught_count < MOST_CAUGHT; i++)
+            caught[caught_count++] = {CLOSE_SIGNALS[i], on_close_signal, "", "", false};
+        for (int i = 0; i < CRASH_SIGNAL_COUNT && caught_count < MOST_CAUGHT; i++)
+            caught[caught_count++] = {CRASH_SIGNALS[i].sig, on_crash, CRASH_SIGNALS[i].what, "", false};
+        for (Caught& c : caught_list()) {
             c.ignored = signal_ignored_now(c.sig);
             std::snprintf(c.line, sizeof c.line, "kelm: ended by signal %d (%s)\n", c.sig, c.what);
         }
         looked = true;
     }
-    for (const Caught& c : caught)
+    for (const Caught& c : caught_list())
         take_signal(c.sig, c.ignored ? SIG_IGN : c.handler);
-#ifdef SIGCONT
-    take_signal(SIGCONT, on_continue);
-#endif
-}
-
-int exit_status(int status)
-{
-    int sig = close_signal.load();
-    return sig ? 128 + sig : status;
+    if (CONTINUE_SIGNAL != 0)
+        take_signal(CONTINUE_SIGNAL, on_continue);
 }

@@ -23,6 +23,8 @@
 // not owed (loop.cpp).
 #pragma once
 
+#include "platform/close_request.h"
+
 #include <atomic>
 
 // The program's first step (a static initializer of main.cpp's): the above.
@@ -41,7 +43,3 @@ extern std::atomic<unsigned> continued_count;
 // library down from inside the handler and can hang there waiting for a lock
 // the interrupted code holds.
 void catch_signals();
-
-// The status the process ends with: 128 + N once signal N asked the game to
-// end, else `status`.
-int exit_status(int status);

@@ -3,15 +3,15 @@
 #include "present/frame.h"
 #include "datafile/check.h"
 #include "program/files.h"
-#include "program/close_request.h"
+#include "platform/close_request.h"
 #include "program/devices.h"
-#include "program/failure_box.h"
+#include "platform/failure_box.h"
 #include "program/screenshot.h"
-#include "program/start_reason.h"
+#include "platform/start_reason.h"
 #include "program/instruments.h"
 #include "program/loop.h"
 #include "program/signals.h"
-#include "program/window.h"
+#include "platform/window.h"
 #include "rules/player.h"
 #include "rules/wall.h"
 #include "world/world.h"
@@ -184,7 +184,8 @@ int game_main()
 {
     int code = start_up();
     if (code == 0) {
-        play_game();
+        if (!play_game())
+            allegro_message("%s", STARTUP_FAILED_MESSAGE);
     } else if (code != START_ENDED) {
         report_startup_failure(code);
     }

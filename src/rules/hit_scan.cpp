@@ -19,7 +19,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "rules/hits.h"
+#include "rules/hit_reach.h"
 #include "world/world.h"
 
 // Kept as many as a whole block of scanning: the entries past the last

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "program/loop.h"
+#include "program/stop_rule.h"
 #include "program/signals.h"
 #include "world/world.h"
 

@@ -1,6 +1,6 @@
 // kelm-x11-icon OUT.cpp: writes the game's icon, in the sizes a desktop's
 // title bar, taskbar and window switcher ask for, as the data of the X
-// window's _NET_WM_ICON (src/program/window_icon.h).
+// window's _NET_WM_ICON (src/platform/linux/window_icon_x11.h).
 #include <cstdio>
 
 #include "icon.h"
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::fprintf(out, "// Made by kelm-x11-icon from the game's icon art: do not edit.\n"
-                      "#include \"program/window_icon.h\"\n\nconst unsigned long WINDOW_ICON[] = {\n");
+                      "#include \"platform/linux/window_icon_x11.h\"\n\nconst unsigned long WINDOW_ICON[] = {\n");
     long count = 0;
     for (int size : NETWM_ICON_SIZES) {
         Rgba icon = make_icon(size);

@@ -9,7 +9,7 @@
 #
 # The library is Allegro's own portable core from Debian's source package,
 # checked (tools/machine/allegro-source.sh), with our web platform
-# (src/web/platform/) in place of its system drivers. It is built once
+# (src/platform/web/drivers/) in place of its system drivers. It is built once
 # per version, platform-file set and compiler, kept under build-web/ or, when
 # it exists, in $KELM_WEB_CACHE (default /var/cache/kelm-web), which outlives a
 # fresh clone.
@@ -65,7 +65,7 @@ mkdir -p "$out"
 cache=${KELM_WEB_CACHE:-/var/cache/kelm-web}
 [ -d "$cache" ] || cache=$out/cache
 compiler=$(emcc --version | sed -n 1p)
-platform_set=$( (cd "$root/src/web/platform" && find . -type f | LC_ALL=C sort | xargs cat; echo "$compiler") |
+platform_set=$( (cd "$root/src/platform/web/drivers" && find . -type f | LC_ALL=C sort | xargs cat; echo "$compiler") |
     sha256sum | cut -c1-12)
 allegro=$cache/allegro-$allegro_version-web-$platform_set
 
@@ -85,7 +85,7 @@ else
     fi
     step "Allegro for the web: building its core and our platform (a few minutes the first time)"
     start=$(date +%s)
-    quietly "$work/configure.log" emcmake cmake -S "$root/src/web/platform" -B "$work/build" \
+    quietly "$work/configure.log" emcmake cmake -S "$root/src/platform/web/drivers" -B "$work/build" \
         -DCMAKE_BUILD_TYPE=Release -DALLEGRO_SOURCE="$src" -DCMAKE_INSTALL_PREFIX="$allegro.part"
     # The library's own warnings are many and not ours: silenced in its build.
     quietly "$work/build.log" nice -n 5 cmake --build "$work/build" -j"$jobs"
@@ -124,7 +124,7 @@ gen_flags="-std=c++17 -Os -ffile-prefix-map=$root=. -I$root/tools/content/mkpatc
            -sALLOW_MEMORY_GROWTH=1"
 # shellcheck disable=SC2086
 quietly "$out/game/instruments.log" em++ $gen_flags $gen -sENVIRONMENT=worker \
-    --pre-js "$root/src/web/page/instruments.pre.js" -o "$out/kelm-instruments.js"
+    --pre-js "$root/src/platform/web/page/instruments.pre.js" -o "$out/kelm-instruments.js"
 mkdir -p "$out/game/instruments-check"
 # shellcheck disable=SC2086
 quietly "$out/game/instruments-check.log" em++ $gen_flags $gen -sENVIRONMENT=node -sNODERAWFS=1 \
@@ -137,12 +137,12 @@ cmp -s "$out/game/instruments-check/patches.dat" "$native/patches.dat" ||
 
 # --- The page --------------------------------------------------------------------
 step "The page: index.html, loader.js, the game, its resource file and the generator in build-web/"
-cp "$root/src/web/page/index.html" "$out/index.html"
+cp "$root/src/platform/web/page/index.html" "$out/index.html"
 cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
 cp "$native/media/kelmdata.dat" "$out/kelmdata.dat"
 # The loader knows each file's length and SHA-256, the instruments' own, and
 # the instrument set's index alone (the set the game starts with).
-python3 - "$out" "$native/patches.dat" "$root/src/web/page/loader.js" <<'PY'
+python3 - "$out" "$native/patches.dat" "$root/src/platform/web/page/loader.js" <<'PY'
 import base64, hashlib, json, struct, sys
 out, patches, loader = sys.argv[1:]
 def described(data):
@@ -186,7 +186,7 @@ printf '%s\n' index.html loader.js kelm.js kelm.wasm kelmdata.dat kelm-instrumen
 step "The offline copy: sw.js, manifest.webmanifest and the icons"
 [ -f "$native/kelm.ico" ] || quietly "$out/game/icon.log" cmake --build "$native" --target windows-icon
 python3 "$here/icons.py" "$native/kelm.ico" "$out" 192 512
-cp "$root/src/web/page/manifest.webmanifest" "$out/"
+cp "$root/src/platform/web/page/manifest.webmanifest" "$out/"
 printf '%s\n' manifest.webmanifest icon-192.png icon-512.png >> "$out/files.txt"
 files_hash=$(cd "$out" && xargs sha256sum < files.txt | sha256sum | cut -c1-16)
 # Each file with its SHA-256, which the worker checks before it keeps a copy
@@ -194,7 +194,7 @@ files_hash=$(cd "$out" && xargs sha256sum < files.txt | sha256sum | cut -c1-16)
 files_list=$(cd "$out" && xargs sha256sum < files.txt | awk '{printf "%s[\"%s\", \"%s\"]", (NR > 1 ? ", " : ""), $2, $1}')
 files_list="$files_list, [\"sw.js\", null]"
 echo sw.js >> "$out/files.txt"
-sed -e "s/@KELM_FILES_HASH@/$files_hash/" -e "s/@KELM_FILES@/$files_list/" "$root/src/web/page/sw.js" > "$out/sw.js"
+sed -e "s/@KELM_FILES_HASH@/$files_hash/" -e "s/@KELM_FILES@/$files_list/" "$root/src/platform/web/page/sw.js" > "$out/sw.js"
 grep -q "kelm-$files_hash" "$out/sw.js" || { echo "failed: sw.js has no cache name" >&2; exit 1; }
 
 

@@ -84,7 +84,7 @@ module.exports = function more(c) {
 
   // The answer rows the driver reads are the dialog's.
   test("the mouse driver's answer rows are the dialog's", () => {
-    const driver = fs.readFileSync(path.join(__dirname, '../../../../src/web/platform/web_mouse.c'), 'utf8');
+    const driver = fs.readFileSync(path.join(__dirname, '../../../../src/platform/web/drivers/web_mouse.c'), 'utf8');
     const define = (name) => Number(driver.match(new RegExp(`#define ${name} (\\d+)`))[1]);
     assert.deepEqual([define('ANSWER_LEFT'), define('ANSWER_TOP'), define('ANSWER_RIGHT'), define('ANSWER_BOTTOM')], box);
     assert.equal(define('ANSWER_ROW_HEIGHT'), dialogNumber('ANSWER_ROW_HEIGHT'));

@@ -4,7 +4,7 @@
 // the player closes it, through its close button (window.cpp). Its icon and
 // name in the title bar and the taskbar are the program's own, from its
 // resources (kelm.rc).
-#include "program/window.h"
+#include "platform/window.h"
 
 void name_window()
 {

@@ -12,9 +12,9 @@
 // the process killed, status 137, instead of 0). So the button only asks, and
 // the main thread ends the game from its loop, shutting down as usual. The
 // close signals ask through the same flag; only they change the status.
-#include "program/window.h"
+#include "platform/window.h"
 
-#include "program/close_request.h"
+#include "platform/close_request.h"
 
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>

@@ -1,10 +1,20 @@
-#include "program/signals_platform.h"
+#include "platform/signals_platform.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+const int CLOSE_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+const int CLOSE_SIGNAL_COUNT = sizeof CLOSE_SIGNALS / sizeof CLOSE_SIGNALS[0];
+// SIGQUIT asks for a crash, with its core.
+const CrashSignal CRASH_SIGNALS[] = {
+    {SIGSEGV, "segmentation fault"}, {SIGBUS, "bus error"}, {SIGFPE, "arithmetic error"},
+    {SIGILL, "illegal instruction"}, {SIGABRT, "aborted"},   {SIGQUIT, "quit"},
+};
+const int CRASH_SIGNAL_COUNT = sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0];
+const int CONTINUE_SIGNAL = SIGCONT;
 
 void take_signal(int sig, void (*handler)(int))
 {

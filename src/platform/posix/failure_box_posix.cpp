@@ -1,4 +1,4 @@
-#include "program/failure_box.h"
+#include "platform/failure_box.h"
 
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>

@@ -3,6 +3,20 @@
 // the C library's signal(), which is all Windows has.
 #pragma once
 
+// The signals this system has, by the game's use of them: those that ask it
+// to end (TERM, INT, and HUP where there is one), those that are a crash, each
+// with its words for the line it writes, and the one that continues a stopped
+// process (0 where there is none).
+struct CrashSignal {
+    int sig;
+    const char* what;
+};
+extern const int CLOSE_SIGNALS[];
+extern const int CLOSE_SIGNAL_COUNT;
+extern const CrashSignal CRASH_SIGNALS[];
+extern const int CRASH_SIGNAL_COUNT;
+extern const int CONTINUE_SIGNAL;
+
 // Puts handler on sig (SIG_IGN to keep it ignored). The calls a handled signal
 // interrupts go on: it only leaves a request.
 void take_signal(int sig, void (*handler)(int));

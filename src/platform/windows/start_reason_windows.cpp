@@ -1,4 +1,4 @@
-#include "program/start_reason.h"
+#include "platform/start_reason.h"
 
 // The library starts on any Windows desktop; only its own resources refused
 // stop it.

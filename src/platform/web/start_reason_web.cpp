@@ -1,4 +1,4 @@
-#include "program/start_reason.h"
+#include "platform/start_reason.h"
 
 // In a page the library needs nothing the page does not give it.
 const char* library_start_reason()

@@ -1,7 +1,7 @@
-#include "program/window.h"
+#include "platform/window.h"
 
-#include "program/signals.h"
-#include "program/window_icon.h"
+#include "platform/close_request.h"
+#include "platform/linux/window_icon_x11.h"
 
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>

@@ -1,4 +1,4 @@
-#include "program/program_path.h"
+#include "platform/program_path.h"
 
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>

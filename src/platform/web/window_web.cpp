@@ -3,7 +3,7 @@
 // The page is the game's window, named and given its icon by the page itself. Only the player takes it away, by closing the
 // tab or leaving the page, and that ends the program with it at once: there is
 // no close button to hear and no display connection that can break.
-#include "program/window.h"
+#include "platform/window.h"
 
 void name_window()
 {

@@ -1,6 +1,16 @@
-#include "program/signals_platform.h"
+#include "platform/signals_platform.h"
 
 #include <csignal>
+
+// Windows has no SIGHUP, SIGBUS, SIGQUIT or SIGCONT.
+const int CLOSE_SIGNALS[] = {SIGTERM, SIGINT};
+const int CLOSE_SIGNAL_COUNT = sizeof CLOSE_SIGNALS / sizeof CLOSE_SIGNALS[0];
+const CrashSignal CRASH_SIGNALS[] = {
+    {SIGSEGV, "segmentation fault"}, {SIGFPE, "arithmetic error"}, {SIGILL, "illegal instruction"},
+    {SIGABRT, "aborted"},
+};
+const int CRASH_SIGNAL_COUNT = sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0];
+const int CONTINUE_SIGNAL = 0;
 
 void take_signal(int sig, void (*handler)(int))
 {

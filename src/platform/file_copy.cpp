@@ -1,4 +1,4 @@
-#include "program/file_copy.h"
+#include "platform/file_copy.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "program/start_reason.h"
+#include "platform/start_reason.h"
 
 #include <X11/Xlib.h>
 

@@ -1,4 +1,5 @@
-#include "program/file_copy.h"
+#include "platform/file_copy.h"
+#include "platform/open_flags.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,10 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
-
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
 
 int sealed_copy(const unsigned char* p, std::size_t size)
 {
@@ -36,7 +33,7 @@ bool make_named_copy(const unsigned char* p, std::size_t size, NamedCopy& copy, 
     for (int attempt = 0; attempt < 100 && !made; attempt++) {
         std::snprintf(copy.name, sizeof copy.name, "%s/kelm-instruments-%d.dat", folder, attempt);
         unlink(copy.name);
-        copy.fd = open(copy.name, O_WRONLY | O_BINARY | O_CREAT | O_EXCL, 0600);
+        copy.fd = open(copy.name, OPEN_NEW_PRIVATE_FILE, 0600);
         made = copy.fd >= 0;
         if (!made && errno != EEXIST)
             break;

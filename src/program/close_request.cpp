@@ -1,3 +1,0 @@
-#include "program/close_request.h"
-
-std::atomic<bool> close_requested{false};
