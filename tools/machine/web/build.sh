@@ -137,7 +137,7 @@ cmp -s "$out/game/instruments-check/patches.dat" "$native/patches.dat" ||
 
 # --- The page --------------------------------------------------------------------
 step "The page: index.html, loader.js, the game, its resource file and the generator in build-web/"
-cp "$root/src/platform/web/page/index.html" "$out/index.html"
+cp "$root/src/platform/web/page/index.html" "$root/src/platform/web/page/bridge.js" "$out/"
 cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
 cp "$native/media/kelmdata.dat" "$out/kelmdata.dat"
 # The loader knows each file's length and SHA-256, the instruments' own, and
@@ -176,7 +176,7 @@ with open(f"{out}/loader.js", "w") as f:
     f.write(text.replace("/*@BUILT@*/ null", json.dumps(built, sort_keys=True)))
 PY
 # Every file the page needs, for the release's zip and the offline copy.
-printf '%s\n' index.html loader.js kelm.js kelm.wasm kelmdata.dat kelm-instruments.js kelm-instruments.wasm \
+printf '%s\n' index.html bridge.js loader.js kelm.js kelm.wasm kelmdata.dat kelm-instruments.js kelm-instruments.wasm \
     > "$out/files.txt"
 
 # --- The offline copy and the app's manifest ---------------------------------------
