@@ -139,6 +139,7 @@ cmp -s "$out/game/instruments-check/patches.dat" "$native/patches.dat" ||
 step "The page: index.html, loader.js, the game, its resource file and the generator in build-web/"
 cp "$root/src/platform/web/page/index.html" "$root/src/platform/web/page/bridge.js" "$out/"
 cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
+cp "$allegro/lib/web/web_mixer_worklet.js" "$out/kelm-mixer.js"
 cp "$native/media/kelmdata.dat" "$out/kelmdata.dat"
 # The loader knows each file's length and SHA-256, the instruments' own, and
 # the instrument set's index alone (the set the game starts with).
@@ -177,7 +178,7 @@ with open(f"{out}/loader.js", "w") as f:
 PY
 # Every file the page needs, for the release's zip and the offline copy.
 printf '%s\n' index.html bridge.js loader.js kelm.js kelm.wasm kelmdata.dat kelm-instruments.js kelm-instruments.wasm \
-    > "$out/files.txt"
+    kelm-mixer.js > "$out/files.txt"
 
 # --- The offline copy and the app's manifest ---------------------------------------
 # The icons from the game's own (the native build's kelm.ico), the manifest, and
