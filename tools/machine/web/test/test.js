@@ -16,6 +16,7 @@ const test = require('node:test');
 const { readPcx, colours } = require('./pcx');
 const web = require('./page');
 const more = require('./more');
+const platform = require('./platform');
 const { serveFolder } = require('./serve');
 
 function argument(name) {
@@ -547,3 +548,4 @@ test('the game in the page', async (t) => {
 
 more({ gameUrl, folder, layout, layoutText, dialogHeader: argument('--dialog'),
        picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED });
+platform({ gameUrl, layout, picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, ENDED });
