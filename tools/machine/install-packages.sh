@@ -14,7 +14,7 @@ if [ -n "$missing" ]; then
     # side) take turns; dpkg's lock is waited for by apt itself, but the package
     # lists' lock is not, so an update that finds another apt-get holding it
     # tries again, for up to 15 minutes.
-    exec 9>/var/lock/kelm-install-packages.lock
+    exec 9>/var/cache/apt/kelm-install-packages.lock
     flock 9
     tries=0
     until apt-get -o DPkg::Lock::Timeout=900 update -qq; do
