@@ -163,8 +163,9 @@ cmp -s "$out/game/kelmdata-made.dat" "$native/media/kelmdata.dat" ||
 
 # --- The page --------------------------------------------------------------------
 step "The page: index.html, loader.js, the game, its resource file and the generator in build-web/"
-cp "$root/src/platform/web/page/index.html" "$out/index.html"
+cp "$root/src/platform/web/page/index.html" "$root/src/platform/web/page/bridge.js" "$out/"
 cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
+cp "$allegro/lib/web/web_mixer_worklet.js" "$out/kelm-mixer.js"
 rm -f "$out/kelmdata.dat"
 # The loader knows each file's length and SHA-256, the resource file's and the
 # instruments' own, and the instrument set's index alone (the set the game
@@ -205,8 +206,8 @@ with open(f"{out}/loader.js", "w") as f:
     f.write(text.replace("/*@BUILT@*/ null", json.dumps(built, sort_keys=True)))
 PY
 # Every file the page needs, for the release's zip and the offline copy.
-printf '%s\n' index.html loader.js kelm.js kelm.wasm kelm-data.js kelm-data.wasm kelm-instruments.js kelm-instruments.wasm \
-    > "$out/files.txt"
+printf '%s\n' index.html bridge.js loader.js kelm.js kelm.wasm kelm-data.js kelm-data.wasm kelm-instruments.js \
+    kelm-instruments.wasm kelm-mixer.js > "$out/files.txt"
 
 # --- The offline copy and the app's manifest ---------------------------------------
 # The icons from the game's own (the native build's kelm.ico), the manifest, and

@@ -3,27 +3,30 @@
 //
 // First the program (kelm.js, kelm.wasm) and the resource file's generator
 // (kelm-data.js, kelm-data.wasm), fetched together with their progress
-// reported (kelmPage.progress), each checked against its length and SHA-256
-// as the build wrote them below: a file missing (an HTTP error), cut off
-// (fewer bytes than built) or damaged (other bytes, or a program the browser
-// cannot compile) stops the start with a message naming the file
-// (kelmPage.failed). The resource file is our own generated art and sound:
-// the same generator the native build runs makes it here, in a worker, while
-// the program's code still arrives (the file's 422 kB, 163 kB gzipped, most
-// of it the sounds' noise, come from 53 kB of generator), and the bytes are checked
-// against the native build's own. Then main runs (kelmPage.started) with an
-// instrument set that holds only its index, so the dialog shows without
-// waiting for the instruments' 2 MB.
+// reported (progress), each checked against its length and SHA-256 as the
+// build wrote them below: a file missing (an HTTP error), cut off (fewer
+// bytes than built) or damaged (other bytes, or a program the browser cannot
+// compile) stops the start with a message naming the file (failed). The
+// resource file is our own generated art and sound: the same generator the
+// native build runs makes it here, in a worker, while the program's code
+// still arrives (the file's 422 kB, 163 kB gzipped, most of it the sounds'
+// noise, come from 53 kB of generator), and the bytes are checked against the
+// native build's own. Then main runs (started) with an instrument set that
+// holds only its index, so the dialog shows without waiting for the
+// instruments' 2 MB.
 //
 // The instruments are our own generated sound: after the dialog shows, a
 // worker runs the same generator the native build runs (kelm-instruments.js,
 // .wasm: a few tens of kilobytes instead of the set's 2 MB) and hands back the
 // set, checked against the native build's own bytes. The sound driver then
-// loads it one instrument a task (Module.webInstruments); a game already in play
+// loads it one instrument a task (arriveInstruments); a game already in play
 // hears the music join.
 //
-// Module.webLoad tells the tests what happened: the instruments' state
-// ("waiting", "making", "loading", "in", "none", "failed").
+// Everything the loader tells the page, and hands the platform, goes through
+// the page's bridge (bridge.js: the events progress, failed, started, ended,
+// instrumentsFailed; bridge.load, where the tests read the instruments' state:
+// "waiting", "making", "loading", "in", "none", "failed"). This is also the
+// page's one check that the browser can run the game at all (WebAssembly).
 (function () {
   'use strict';
 
@@ -31,21 +34,16 @@
   // resource file's and the instruments' own, and the set's index alone (base64).
   var BUILT = /*@BUILT@*/ null;
 
-  var page = window.kelmPage || {
-    progress: function () {},
-    failed: function (message) { console.error(message); },
-    started: function () {},
-    ended: function () {}
-  };
+  var bridge = window.kelmBridge;
   var stopped = false;
-  var load = { instruments: 'waiting', failures: [] };
+  var load = bridge.load;
 
   function fail(message, canReload) {
     if (stopped)
       return;
     stopped = true;
     load.failures.push(message);
-    page.failed(message, canReload);
+    bridge.emit('failed', message, canReload);
   }
 
   // A Failure carries what to tell the player.
@@ -137,12 +135,12 @@
     var names = ['kelm.js', 'kelm.wasm', 'kelm-data.js', 'kelm-data.wasm'];
     var total = 0, got = 0;
     names.forEach(function (n) { total += BUILT.files[n].size; });
-    page.progress(0);
+    bridge.emit('progress', 0);
     var files = names.map(function (name) {
       return fetchFile(name, function (n) {
         got += n;
         if (!stopped)
-          page.progress(Math.min(1, got / total));
+          bridge.emit('progress', Math.min(1, got / total));
       });
     });
     var data = Promise.all(files.slice(2)).then(function (generator) {
@@ -198,7 +196,6 @@
       worker.postMessage(wasm);
     });
     return made.then(function (bytes) {
-      load.dataMadeAt = performance.now();
       var want = BUILT.data;
       return sha256(bytes).then(function (sum) {
         if (bytes.length !== want.size || (sum !== null && sum !== want.sha256))
@@ -237,8 +234,7 @@
     load.instruments = 'failed';
     load.failures.push(message);
     console.warn(message);
-    if (page.instrumentsFailed)
-      page.instrumentsFailed(message);
+    bridge.emit('instrumentsFailed', message);
   }
 
   // After the dialog shows: the instruments made in a worker, then handed to
@@ -279,13 +275,9 @@
         var objects = objectsOf(bytes);
         var index = objects.filter(function (o) { return isIndex(o); });
         var instruments = objects.filter(function (o) { return !isIndex(o); });
-        var driver = Module.webInstruments;
-        if (!driver) {
-          load.instruments = 'none';   // no sound in this browser
-          return;
-        }
         load.instruments = 'loading';
-        return driver.arrive(index[0], instruments).then(function (done) {
+        // false: no sound in this browser, so no music.
+        return bridge.arriveInstruments(index[0], instruments).then(function (done) {
           load.instruments = done ? 'in' : 'none';
           load.inMs = performance.now() - started;
         });
@@ -306,12 +298,15 @@
   function start(files) {
     var program = files[0], wasm = files[1], data = files[2];
     var startupMessage = null;
+    // The game's start-up message, which Linux shows in a box of its own.
+    bridge.on('message', function (text) {
+      startupMessage = text;
+    });
     var script = document.createElement('script');
     var url = URL.createObjectURL(new Blob([program], { type: 'text/javascript' }));
     window.Module = {
       canvas: document.getElementById('screen'),
       thisProgram: 'kelm',
-      webLoad: load,
       // main is started here rather than by the runtime, so that the page
       // hears when it returns: it gives the browser its turns while it runs,
       // and the promise settles when it is done (argc 0, argv an empty list).
@@ -340,20 +335,16 @@
       }],
       onRuntimeInitialized: function () {
         URL.revokeObjectURL(url);
-        page.started();
+        bridge.emit('started');
         Promise.resolve(Module.ccall('main', 'number', ['number', 'array'], [0, [0, 0, 0, 0]], { async: true }))
           .then(function () {
             if (!stopped)
-              page.ended(startupMessage);
+              bridge.emit('ended', startupMessage);
           }, function (error) {
             fail('The game stopped with an error (' + error + '). Reload the page to play again.', true);
           });
         // Once the dialog is on the screen (two painted frames), the rest.
         requestAnimationFrame(function () { requestAnimationFrame(loadInstruments); });
-      },
-      // The game's start-up message, which Linux shows in a box of its own.
-      onAllegroMessage: function (text) {
-        startupMessage = text;
       },
       onAbort: function (what) {
         fail('The game stopped with an error (' + what + '). Reload the page to play again.', true);
@@ -370,9 +361,10 @@
     document.body.appendChild(script);
   }
 
-  if (typeof WebAssembly !== 'object' || typeof fetch !== 'function' || typeof Promise === 'undefined') {
-    fail('This browser cannot run the game: it lacks WebAssembly. A current Chromium, Firefox or Safari ' +
-      'plays it.', false);
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function' ||
+      typeof fetch !== 'function' || typeof Promise === 'undefined') {
+    fail('This browser cannot run the game: it has no WebAssembly (or it is turned off). ' +
+      'A current Chrome, Firefox, Safari or Edge runs it.', false);
     return;
   }
   loadFirst().then(start, function (error) {

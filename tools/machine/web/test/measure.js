@@ -150,7 +150,7 @@ async function load(kind) {
       return { dialogAt: await web.pollUntil('dialog offline', () => web.inPage(page, () => window.kelmDialogAt)) };
     }
     if (kind === 'play')
-      await web.pollUntil('instruments', () => web.inPage(page, () => Module.webLoad.instruments === 'in'));
+      await web.pollUntil('instruments', () => web.inPage(page, () => kelmBridge.load.instruments === 'in'));
     await web.pressKey(page, '4');
     await sleep(1000);
     await web.inPage(page, () => { window.kelmFrameWork = []; window.kelmFrameTimes = []; });
@@ -158,7 +158,7 @@ async function load(kind) {
     const work = await web.inPage(page, () => window.kelmFrameWork);
     const times = await web.inPage(page, () => window.kelmFrameTimes);
     const startMs = await web.inPage(page, () => window.kelmFirstFrameAt - window.kelmAnswerAt);
-    const instruments = await web.inPage(page, () => Module.webLoad.instruments);
+    const instruments = await web.inPage(page, () => kelmBridge.load.instruments);
     // The clock's step: the least time it shows go by.
     const clockStepMs = await web.inPage(page, () => {
       let least = Infinity;

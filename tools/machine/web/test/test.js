@@ -16,6 +16,7 @@ const test = require('node:test');
 const { readPcx, colours } = require('./pcx');
 const web = require('./page');
 const more = require('./more');
+const platform = require('./platform');
 const { serveFolder } = require('./serve');
 
 function argument(name) {
@@ -66,22 +67,17 @@ function pointsWhere(a, b, keep = () => true) {
 // --- Loading: what the dialog needs first, the instruments after, failures said
 
 // Before the page's scripts: every report the loader makes to the page
-// (kelmPage, which the page defines), in order, with the page's time.
+// (through the bridge, which bridge.js makes), in order, with the page's time.
 function recordReports() {
   window.kelmReports = [];
-  let pageObject;
-  Object.defineProperty(window, 'kelmPage', {
+  let bridge;
+  Object.defineProperty(window, 'kelmBridge', {
     configurable: true,
-    get: () => pageObject,
+    get: () => bridge,
     set: (value) => {
-      pageObject = value;
-      for (const name of ['progress', 'failed', 'started', 'ended']) {
-        const original = value[name];
-        value[name] = (...args) => {
-          window.kelmReports.push([name, performance.now(), ...args]);
-          return original && original.apply(value, args);
-        };
-      }
+      bridge = value;
+      for (const name of ['progress', 'failed', 'started', 'ended'])
+        value.on(name, (...args) => window.kelmReports.push([name, performance.now(), ...args]));
     },
   });
 }
@@ -306,7 +302,7 @@ test('the dialog first, under a slow network; the instruments join a game in pla
         () => window.kelmProbe.differing('dialog') === 0 && performance.now()));
       console.log(`# the dialog showed ${Math.round(shownAt)} ms after the page began loading (throttled)`);
       await web.pollUntil('the instruments asked for', () => requested.includes('kelm-instruments.wasm'));
-      assert.equal(await ask(() => Module.webLoad.instruments), 'making');
+      assert.equal(await ask(() => kelmBridge.load.instruments), 'making');
       const reports = await ask(() => window.kelmReports);
       const progress = reports.filter(([name]) => name === 'progress').map(([, , f]) => f);
       assert.ok(progress.length >= 3, `progress reported ${progress.length} times`);
@@ -319,23 +315,23 @@ test('the dialog first, under a slow network; the instruments join a game in pla
     await t.test('an answer before the instruments starts play at once', async () => {
       await web.pressKey(page, '4');
       await web.pollUntil('play', () => ask(() => window.kelmProbe.differing('dialog') > 0));
-      assert.equal(await ask(() => Module.webLoad.instruments), 'making');
-      await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
+      assert.equal(await ask(() => kelmBridge.load.instruments), 'making');
+      await web.pollUntil('running sound', () => ask(() => kelmBridge.audio.context.state === 'running'));
     });
 
     await t.test('the sound plays through an AudioWorklet, and the music joins when the instruments come', async () => {
-      assert.equal(await ask(() => Module.webAudio.kind), 'AudioWorkletNode');
-      assert.ok(await ask(() => Module.webAudio.node instanceof AudioWorkletNode));
+      assert.equal(await ask(() => kelmBridge.audio.kind), 'AudioWorkletNode');
+      assert.ok(await ask(() => kelmBridge.audio.node instanceof AudioWorkletNode));
       releaseInstruments();
-      await web.pollUntil('instruments in', () => ask(() => Module.webLoad.instruments === 'in'))
+      await web.pollUntil('instruments in', () => ask(() => kelmBridge.load.instruments === 'in'))
         .catch(async (error) => {
-          throw new Error(`${error.message}: ${JSON.stringify(await ask(() => Module.webLoad))}`);
+          throw new Error(`${error.message}: ${JSON.stringify(await ask(() => kelmBridge.load))}`);
         });
-      assert.equal(await ask(() => Module.webInstruments.loaded), 8, 'the tune\'s eight instruments');
+      assert.equal(await ask(() => kelmBridge.audio.instrumentsLoaded), 8, 'the tune\'s eight instruments');
       await ask(() => {
-        window.kelmAnalyser = Module.webAudio.context.createAnalyser();
+        window.kelmAnalyser = kelmBridge.audio.context.createAnalyser();
         window.kelmAnalyser.fftSize = 2048;
-        Module.webAudio.node.connect(window.kelmAnalyser);
+        kelmBridge.audio.node.connect(window.kelmAnalyser);
       });
       await web.pollUntil('sound that is not silent', () => ask(() => {
         const samples = new Float32Array(window.kelmAnalyser.fftSize);
@@ -366,12 +362,12 @@ test('the game plays on without its instruments when their generator is missing'
     const { page, errors } = await openIntercepted(browser, server.url, null);
     await web.sendPicture(page, 'dialog', dialog, dialog.rgb);
     await web.pollUntil('instruments failed', () => web.inPage(page,
-      () => window.Module && Module.webLoad.instruments === 'failed'))
+      () => window.kelmBridge && kelmBridge.load.instruments === 'failed'))
       .catch(async (error) => {
-        const state = await web.inPage(page, () => window.Module && JSON.stringify(Module.webLoad));
+        const state = await web.inPage(page, () => window.kelmBridge && JSON.stringify(kelmBridge.load));
         throw new Error(`${error.message}; the loading stands at ${state}`);
       });
-    const [message] = await web.inPage(page, () => Module.webLoad.failures);
+    const [message] = await web.inPage(page, () => kelmBridge.load.failures);
     assert.match(message, /instruments/);
     assert.match(message, /without music/);
     await web.pressKey(page, '4');
@@ -465,12 +461,12 @@ test('the game in the page', async (t) => {
     await web.sendPicture(page, 'bombs', bombsFrame, bombsFrame.rgb);
 
     await t.test('makes sound only after the answer, and the mixer feeds it', async () => {
-      assert.equal(await ask(() => Module.webAudio.context.state), 'suspended');
+      assert.equal(await ask(() => kelmBridge.audio.context.state), 'suspended');
       await web.pressKey(page, '4');
       await web.pollUntil('play', () => ask(() => window.kelmProbe.differing('dialog') > 0));
-      await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
+      await web.pollUntil('running sound', () => ask(() => kelmBridge.audio.context.state === 'running'));
       await ask(() => {
-        const audio = Module.webAudio;
+        const audio = kelmBridge.audio;
         window.kelmAnalyser = audio.context.createAnalyser();
         window.kelmAnalyser.fftSize = 2048;
         audio.node.connect(window.kelmAnalyser);
@@ -538,13 +534,13 @@ test('the game in the page', async (t) => {
 
     await t.test('owes no ticks while hidden, and resumes where it stood', async () => {
       await stopPinging();
-      const handed = () => ask(() => Module.webTimerHanded());
+      const handed = () => ask(() => kelmBridge.handed());
       const before = await handed();
       const left = Date.now();
       const other = await browser.newPage();
       await other.bringToFront();
       await web.pollUntil('hidden page', () => ask(() => document.visibilityState === 'hidden'));
-      await web.pollUntil('suspended sound', () => ask(() => Module.webAudio.context.state === 'suspended'));
+      await web.pollUntil('suspended sound', () => ask(() => kelmBridge.audio.context.state === 'suspended'));
       const AWAY_MS = 3000;
       await new Promise((resolve) => setTimeout(resolve, AWAY_MS));   // the player's time elsewhere
       await page.bringToFront();
@@ -558,7 +554,7 @@ test('the game in the page', async (t) => {
       // The timers got no more than the time the page was visible around it.
       assert.ok(after - before < away - AWAY_MS + 500,
         `the timers got ${Math.round(after - before)} ms of ${away} ms, ${AWAY_MS} of them hidden`);
-      await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
+      await web.pollUntil('running sound', () => ask(() => kelmBridge.audio.context.state === 'running'));
       await web.pollUntil('timers running again', async () => (await handed()) > after + 1000);
       await startPinging();
       await ask(() => window.kelmProbe.keep('resumed'));
@@ -611,3 +607,4 @@ test('the game in the page', async (t) => {
 
 more({ gameUrl, folder, layout, layoutText, dialogHeader: argument('--dialog'),
        picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED });
+platform({ gameUrl, layout, picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, ENDED });
