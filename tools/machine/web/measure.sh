@@ -114,7 +114,7 @@ node -e '
     const fs = require("fs");
     const dir = process.argv[1], rounds = Number(process.argv[2]);
     const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-    const native = [], page = [], nativeMean = [], pageMean = [], dialog = [], mobile = [], offline = [], nativeStart = [], pageStart = [], early = [], fps4x = [], step = [];
+    const native = [], page = [], nativeMean = [], pageMean = [], dialog = [], mobile = [], wire = [], offline = [], nativeStart = [], pageStart = [], early = [], fps4x = [], step = [];
     for (let i = 1; i <= rounds; i++) {
         const linux = JSON.parse(fs.readFileSync(`${dir}/native-${i}.json`));
         native.push(linux.frameMs);
@@ -129,12 +129,15 @@ node -e '
         step.push(web.clockStepMs);
         dialog.push(...web.dialogMs);
         mobile.push(...web.mobileMs);
+        wire.push(...web.mobileWireBytes);
         offline.push(...web.offlineMs);
     }
     const ms = (v) => v.toFixed(2);
     const range = (v) => `median ${Math.round(median(v))} ms (${Math.round(Math.min(...v))}-${Math.round(Math.max(...v))}, ${v.length} loads)`;
     console.log(`Page load to dialog: ${range(dialog)}`);
     console.log(`Page load to dialog, mobile throttling (150 ms, 1.6 Mbit/s, CPU 4x): ${range(mobile)}`);
+    console.log(`On the wire before it (the browser's count, headers included): median ${median(wire)} bytes ` +
+        `(${Math.min(...wire)}-${Math.max(...wire)})`);
     console.log(`Page load to dialog, a second visit offline (the offline copy): ${range(offline)}`);
     const us = (v) => `${Math.round(v * 1000)} µs`;
     console.log(`Time per frame, the median of each round: Linux ${us(median(native))}, page ${us(median(page))}, ` +

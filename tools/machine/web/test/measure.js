@@ -135,8 +135,19 @@ async function load(kind) {
     }
     await page.goto(from, { waitUntil: 'load' });
     const dialogAt = await web.pollUntil('dialog', () => web.inPage(page, () => window.kelmDialogAt));
-    if (kind === 'dialog' || kind === 'mobile')
-      return { dialogAt };
+    if (kind === 'dialog' || kind === 'mobile') {
+      // What came over the wire before it, headers included, by the browser's
+      // own count (Resource Timing's transferSize).
+      const wireBytes = await web.inPage(page, (at) => {
+        const navigation = performance.getEntriesByType('navigation')[0];
+        let bytes = navigation ? navigation.transferSize : 0;
+        for (const entry of performance.getEntriesByType('resource'))
+          if (entry.responseEnd <= at)
+            bytes += entry.transferSize;
+        return bytes;
+      }, dialogAt);
+      return { dialogAt, wireBytes };
+    }
     if (kind === 'offline') {
       await web.pollUntil('the offline copy', () => web.inPage(page, async () =>
         !!navigator.serviceWorker.controller || !!(await navigator.serviceWorker.getRegistration())?.active));
@@ -189,9 +200,12 @@ async function load(kind) {
 (async () => {
   const dialogMs = [];
   const mobileMs = [];
+  const mobileWireBytes = [];
   for (let i = 0; i < loads; i++) {
     dialogMs.push((await load('dialog')).dialogAt);
-    mobileMs.push((await load('mobile')).dialogAt);
+    const mobile = await load('mobile');
+    mobileMs.push(mobile.dialogAt);
+    mobileWireBytes.push(mobile.wireBytes);
   }
   const offlineMs = [];
   for (let i = 0; i < loads; i++)
@@ -199,7 +213,7 @@ async function load(kind) {
   const play = await load('play');
   const early = await load('early');
   console.log(JSON.stringify({
-    dialogMs, mobileMs, offlineMs, frames: play.frames, frameMs: play.frameMs, frameMeanMs: play.frameMeanMs, startMs: play.startMs,
+    dialogMs, mobileMs, mobileWireBytes, offlineMs, frames: play.frames, frameMs: play.frameMs, frameMeanMs: play.frameMeanMs, startMs: play.startMs,
     clockStepMs: play.clockStepMs, earlyStartMs: early.startMs, earlyInstruments: early.instruments, fps4x: early.fps, fps: play.fps,
   }));
 })().catch((error) => {
