@@ -49,7 +49,7 @@ TEST(World, WallRowsNeverReadOutsideTheRow)
     };
     for (const Case& c : cases) {
         world.player_x = c.player_x;
-        EXPECT_EQ(defender_wall_y_truncated(), c.row) << c.player_x;
+        EXPECT_EQ(player_wall_y_truncated(), c.row) << c.player_x;
     }
     struct Column {
         int column, row;
