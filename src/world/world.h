@@ -78,7 +78,7 @@ struct Explosion {
 struct World {
     const char* data_path = "media/kelmdata.dat";  // the resource file, from the working folder
     int32_t fade_ticks = 320;              // ticks of fade left after game over, also its loudness
-    double walk_speed[2] = {0.25, 0.5};    // (D) the defender's speed on the ordinary wall, on the fast stretch
+    double walk_speed[2] = {0.25, 0.5};    // (D) the defender's speed: ordinary wall, fast stretch
     int32_t arrow_reload = 15;             // (D) ticks between two arrows
     int32_t bomb_reload = 30;              // (D) ticks between two bombs
     double player_x = 160.0;               // the defender's column along the wall
@@ -92,7 +92,7 @@ struct World {
     double cloud_x = 0.0;                  // the cloud's right edge
     int32_t cloud_y = 10;                  // the cloud's row, drawn anew each time it comes round
     double cloud_speed = 0.125;            // the cloud's drift a tick
-    double walker_x = -16.0;               // the bonus walker's place, x (off the field until it comes)
+    double walker_x = -16.0;               // the bonus walker's place, x: off the field at first
     double walker_y = 224.0;               // its place, y: the bottom row it walks, never changed
     int32_t walker_timer = 20;             // ticks until the walker's next frame
     int32_t walker_frame = 0;              // the walker's frame, 0..3
@@ -101,14 +101,14 @@ struct World {
     int32_t score = 0;                     // points
     int32_t weapon = WEAPON_ARROW;         // the selected weapon, WEAPON_ARROW or WEAPON_BOMB
     int32_t switch_cooldown = 0;           // ticks until the weapon may be switched again
-    int32_t arrow_cooldown = 0;            // ticks until the next arrow may leave; zeroed when play begins
-    int32_t bomb_cooldown = 0;             // ticks until the next bomb may leave; zeroed when play begins
-    int32_t wall_y[FIELD_W] = {};          // start-up: the wall-top row per column, -1 where there is none
+    int32_t arrow_cooldown = 0;            // ticks until an arrow may leave; 0 when play begins
+    int32_t bomb_cooldown = 0;             // ticks until a bomb may leave; 0 when play begins
+    int32_t wall_y[FIELD_W] = {};          // start-up: each column's wall-top row, -1 if none
     double wall_min_x = 0.0;               // start-up: the leftmost wall column
     double wall_max_x = 0.0;               // start-up: the rightmost wall column
     int32_t aim_bottom = 0;                // start-up: the aim frame's lowest row
     int32_t aim_half_width = 0;            // start-up: the aim frame's half width
-    bool sound_ok = false;                 // start-up: sound is installed; every sound call is skipped without it
+    bool sound_ok = false;                 // start-up: sound installed; no sound call is made without it
     bool keyboard_polled = false;          // start-up: the keyboard must be polled before it is read
     bool mouse_polled = false;             // start-up: the mouse must be polled before it is read
     bool quit_requested = false;           // Esc was read: the loop ends after this frame
@@ -126,17 +126,17 @@ struct World {
     Explosion explosions[EXPLOSION_POOL] = {};  // the bombs' blasts
     int32_t explosion_next = 0;            // the slot the next blast takes
 
-    Input input = {};                      // this tick's devices, as the program sampled them; none at start
+    Input input = {};                      // this tick's devices, as the program sampled them
 
     // Owned from start-up to shutdown.
-    DATAFILE* data = nullptr;              // start-up: the loaded resource file, every object by its index
-    BITMAP* back_buffer = nullptr;         // start-up: the 8-bit 320x240 picture each frame is composed in
+    DATAFILE* data = nullptr;              // start-up: the resource file, each object at its index
+    BITMAP* back_buffer = nullptr;         // start-up: 8-bit, 320x240, each frame composed in it
 
     // Borrowed views into data, bound at start-up: the two maps the rules read
     // under their own names, and every object whose row in layout/objects.h is
     // BOUND (null elsewhere). Reach them through picture_of and friends below.
     BITMAP* route_map = nullptr;           // start-up: the heading an attacker takes at each pixel
-    BITMAP* ground_map = nullptr;          // start-up: the ground codes (GROUND_*): footing, the wall's top, its fast stretch
+    BITMAP* ground_map = nullptr;          // start-up: the ground codes (GROUND_*) by pixel
     void* bound[OBJ_COUNT] = {};           // start-up: each BOUND object's handle, by its index
 };
 
