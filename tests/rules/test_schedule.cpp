@@ -69,9 +69,11 @@ const OrderCase order_cases[] = {
      }},
 };
 
+using ScheduleTest = RulesTest;
+
 }  // namespace
 
-TEST_F(RulesTest, EachStepOfATickComesInItsPlace)
+TEST_F(ScheduleTest, EachStepOfATickComesInItsPlace)
 {
     for (const OrderCase& c : order_cases) {
         fresh();
