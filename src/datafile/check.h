@@ -1,6 +1,6 @@
 // The resource file's safety checks. The library's loader trusts every size and
 // count in a datafile: a wrong one makes it read past an object, free twice or
-// loop for minutes. So the whole file is walked first, the way the loader will
+// loop for minutes. So the whole file is scanned first, the way the loader will
 // read it, and refused unless every object would be built whole; after loading,
 // what the game draws and plays with is checked once more.
 #pragma once
@@ -33,7 +33,7 @@ constexpr int DATAFILE_MAX_TEXT_GLYPH = 64;       // width and height of a glyph
 // with the library's own unpacker, as its reader unpacks it.
 bool datafile_bytes_intact(const unsigned char* file, std::size_t size);
 
-// The same walk over a file's unpacked contents in memory, from its "ALL." on.
+// The same scan over a file's unpacked contents in memory, from its "ALL." on.
 bool datafile_stream_intact(const unsigned char* stream, std::size_t size);
 
 // Whether a loaded resource file holds every object the game uses, of the right

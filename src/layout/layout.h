@@ -4,7 +4,7 @@
 // Field pixels, x to the right, y downward.
 #pragma once
 
-#include "layout/objects.h"
+#include "layout/resource_table.h"
 
 // The field, which is also the back buffer every frame is composed in, and the
 // window that shows it with every pixel as a 2x2 block.

@@ -1,4 +1,4 @@
-// The walk through the resource file before loading and the checks after it:
+// The scan through the resource file before loading and the checks after it:
 // every object kind the library's loader builds is let through and loads, every
 // kind of broken file is refused before the loader could choke on it, and the
 // generated file and its packed copies start the game.
@@ -263,8 +263,8 @@ TEST(DatafileCheck, RefusesWhatTheFuzzerFound)
 
 namespace {
 
-// A walk over a file of these objects, from its "ALL." on.
-bool walk_accepts(const std::vector<Bytes>& objects)
+// A scan over a file of these objects, from its "ALL." on.
+bool scan_accepts(const std::vector<Bytes>& objects)
 {
     Bytes file = dat_file(objects);
     return datafile_stream_intact(file.data() + 4, file.size() - 4);
@@ -431,9 +431,9 @@ std::vector<Bytes> nested_side_by_side(int side_by_side, int last)
 
 }  // namespace
 
-// Each limit and each rule of the walk holds to the last unit: the case just
+// Each limit and each rule of the scan holds to the last unit: the case just
 // inside it is let through and the case just outside refused.
-TEST(DatafileCheck, EachRuleOfTheWalkHoldsToTheLastUnit)
+TEST(DatafileCheck, EachRuleOfTheScanHoldsToTheLastUnit)
 {
     struct Case {
         const char* name;
@@ -516,8 +516,8 @@ TEST(DatafileCheck, EachRuleOfTheWalkHoldsToTheLastUnit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(walk_accepts(c.inside));
-        EXPECT_FALSE(walk_accepts(c.outside));
+        EXPECT_TRUE(scan_accepts(c.inside));
+        EXPECT_FALSE(scan_accepts(c.outside));
     }
 }
 
@@ -563,7 +563,7 @@ TEST(DatafileCheck, TheWholeFileIsHeldToItsLimit)
 }
 
 // Every kind of event as long as the player reads it: a track of a beat's wait,
-// the event and the end walks through to its end. One data byte short, the
+// the event and the end scans through to its end. One data byte short, the
 // events of two data bytes are refused (one short of one, the end's delta time
 // reads as its data, which is a track all the same).
 TEST(DatafileCheck, EachKindOfMidiEventIsReadAtItsLength)
@@ -590,9 +590,9 @@ TEST(DatafileCheck, EachKindOfMidiEventIsReadAtItsLength)
         short_track.pop_back();
         for (Bytes* t : {&track, &short_track})
             t->insert(t->end(), {0x00, 0xFF, 0x2F, 0x00});
-        EXPECT_TRUE(walk_accepts({dat_object(DAT_MIDI, midi_of(track))}));
+        EXPECT_TRUE(scan_accepts({dat_object(DAT_MIDI, midi_of(track))}));
         if (c.event.size() == 3) {
-            EXPECT_FALSE(walk_accepts({dat_object(DAT_MIDI, midi_of(short_track))}));
+            EXPECT_FALSE(scan_accepts({dat_object(DAT_MIDI, midi_of(short_track))}));
         }
     }
 }

@@ -47,10 +47,10 @@ struct DatafileFixture {
     bool loads = false;   // built whole by the loader, refused only after loading
 };
 
-// Files the walk accepts and the loader builds: every object kind in a place
+// Files the scan accepts and the loader builds: every object kind in a place
 // the game never reads, and the whole file packed both ways.
 std::vector<DatafileFixture> sound_datafiles();
 
-// Files start-up refuses, one per kind of fault: most by the walk, before the
+// Files start-up refuses, one per kind of fault: most by the scan, before the
 // loader could choke on them; those marked `loads` only after loading.
 std::vector<DatafileFixture> broken_datafiles();

@@ -1,6 +1,6 @@
 // The objects of media/kelmdata.dat: one row each, read by everything that
 // touches them. The object names below (OBJ_*), the loader's type checks
-// (datafile/objects.cpp), start-up's binding (world/world.cpp), the picture and
+// (datafile/usable.cpp), start-up's binding (world/world.cpp), the picture and
 // sample lookups (picture_of, sample_of) and the sprites made for drawing
 // (present/sprites.cpp), and the generator's list of what to make
 // (tools/content/mkdata/resources.cpp) all come from this table. A new sound cue
