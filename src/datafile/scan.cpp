@@ -210,6 +210,8 @@ bool check_object_list(Reader& r, Scan& scan)
     if (!r.ok || count < 0 || count > DATAFILE_MAX_OBJECTS)
         return false;
     for (long i = 0; i < count; i++) {
+        if (scan.depth == 0)
+            scan.object = i;
         uint32_t type = r.be32();
         for (int properties = 0; r.ok && type == uint32_t(DAT_PROPERTY); properties++) {
             if (properties == DATAFILE_MAX_PROPERTIES || !check_property(r))
@@ -224,16 +226,21 @@ bool check_object_list(Reader& r, Scan& scan)
 
 }  // namespace
 
-bool datafile_stream_intact(const unsigned char* stream, size_t size)
+bool datafile_stream_intact(const unsigned char* stream, size_t size, long* refused_object)
 {
     Reader r(stream, size);
     Scan scan;
     // Whatever follows the last object the loader never reads.
-    return r.be32() == uint32_t(DAT_MAGIC) && check_object_list(r, scan);
+    bool ok = r.be32() == uint32_t(DAT_MAGIC) && check_object_list(r, scan);
+    if (!ok && refused_object)
+        *refused_object = scan.object;
+    return ok;
 }
 
-bool datafile_bytes_intact(const unsigned char* file, size_t size)
+bool datafile_bytes_intact(const unsigned char* file, size_t size, long* refused_object)
 {
+    if (refused_object)
+        *refused_object = -1;
     // The library's reader gives the bytes after "slh." as they are, and those
     // after "slh!" unpacked; it refuses any other mark.
     Reader head(file, size);
@@ -241,8 +248,8 @@ bool datafile_bytes_intact(const unsigned char* file, size_t size)
     if (!head.ok || size > size_t(DATAFILE_MAX_STREAM))
         return false;
     if (mark == uint32_t(F_NOPACK_MAGIC))
-        return datafile_stream_intact(file + 4, size - 4);
+        return datafile_stream_intact(file + 4, size - 4, refused_object);
     std::vector<unsigned char> stream;
     return mark == uint32_t(F_PACK_MAGIC) && unpack_whole(file + 4, size - 4, DATAFILE_MAX_STREAM, stream) &&
-           datafile_stream_intact(stream.data(), stream.size());
+           datafile_stream_intact(stream.data(), stream.size(), refused_object);
 }

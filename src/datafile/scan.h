@@ -68,6 +68,7 @@ struct Reader {
 struct Scan {
     int depth = 0;
     long converted = 0;
+    long object = -1;   // the outermost object being read, -1 before the first
 };
 
 // Packed data, unpacked with the library's own unpacker as its reader unpacks

@@ -52,6 +52,21 @@ std::vector<size_t> object_offsets(const Bytes& b)
     return at;
 }
 
+// Why start-up refuses the file at path, in the checks' own terms: the object
+// the scan stopped at, or the check after loading that fails and its object.
+std::string why_refused(const std::string& path)
+{
+    const Bytes file = read_file(path);
+    long object = -1;
+    if (!datafile_bytes_intact(file.data(), file.size(), &object))
+        return "the scan refuses it at object " + std::to_string(object) +
+               (object >= 0 ? std::string(" (") + object_table_name(int(object)) + ")" : " (its mark or count)");
+    DATAFILE* loaded = load_datafile(path.c_str());
+    const std::string why = describe(check_resources(loaded));
+    unload_datafile(loaded);
+    return why;
+}
+
 // Start-up's resource step on the file at path; the loaded file is released again.
 int start_with(const std::string& path)
 {
@@ -74,13 +89,13 @@ TEST(DatafileCheck, LetsThroughEveryKindOfObjectTheLoaderBuilds)
     for (const DatafileFixture& d : sound_datafiles()) {
         SCOPED_TRACE(d.name);
         std::string path = scratch.write(d.name + ".dat", d.file);
-        EXPECT_TRUE(datafile_intact(path.c_str()));
+        EXPECT_TRUE(datafile_intact(path.c_str())) << why_refused(path);
         DATAFILE* loaded = load_datafile(path.c_str());
         ASSERT_NE(loaded, nullptr);
-        EXPECT_NE(loaded[21].type, DAT_END);
-        EXPECT_NE(loaded[21].dat, nullptr);
+        EXPECT_NE(loaded[unused_slot()].type, DAT_END);
+        EXPECT_NE(loaded[unused_slot()].dat, nullptr);
         unload_datafile(loaded);
-        EXPECT_EQ(start_with(path), 0);
+        EXPECT_EQ(start_with(path), 0) << why_refused(path);
     }
 }
 
@@ -111,7 +126,7 @@ TEST(DatafileCheck, StartsWithTheGeneratedFileAndItsPackedCopies)
     ScratchDir scratch("kelm-datafile");
     const Bytes plain = read_file(KELM_DATA_FILE);
     ASSERT_GT(plain.size(), 1000u);
-    EXPECT_EQ(start_with(KELM_DATA_FILE), 0);
+    EXPECT_EQ(start_with(KELM_DATA_FILE), 0) << why_refused(KELM_DATA_FILE);
 
     // The library's own dat tool packs copies object by object (-c1) and whole (-c2).
     for (const char* how : {"-c1", "-c2"}) {
@@ -122,8 +137,8 @@ TEST(DatafileCheck, StartsWithTheGeneratedFileAndItsPackedCopies)
         Bytes packed = read_file(path);
         ASSERT_LT(packed.size(), plain.size() * 2 / 3);
         EXPECT_EQ(packed[3], how[2] == '1' ? '.' : '!');
-        EXPECT_TRUE(datafile_intact(path.c_str()));
-        EXPECT_EQ(start_with(path), 0);
+        EXPECT_TRUE(datafile_intact(path.c_str())) << why_refused(path);
+        EXPECT_EQ(start_with(path), 0) << why_refused(path);
     }
 }
 
@@ -237,7 +252,8 @@ TEST(DatafileCheck, RefusesWhatIsNoFileQuickly)
     close(writer);
     EXPECT_EQ(start_with(pipe), FAIL_DATAFILE);
     close(reader);
-    EXPECT_EQ(start_with(scratch.write("good.dat", good)), 0);
+    const std::string good_path = scratch.write("good.dat", good);
+    EXPECT_EQ(start_with(good_path), 0) << why_refused(good_path);
 }
 
 TEST(DatafileCheck, RefusesWhatTheFuzzerFound)
@@ -623,10 +639,12 @@ TEST(DatafileCheck, FontsHoldEveryPrintableCharacterAtASaneSize)
             SCOPED_TRACE(std::string(c.name) + (font == OBJ_TEXT_FONT ? " in the text font" : " in the outline font"));
             std::string path = scratch.write(
                 "font.dat", resource_file({{font, dat_object(DAT_FONT, font_body(1, c.first, c.last, c.w, c.h))}}));
-            ASSERT_TRUE(datafile_intact(path.c_str()));
+            ASSERT_TRUE(datafile_intact(path.c_str())) << why_refused(path);
             DATAFILE* loaded = load_datafile(path.c_str());
             ASSERT_NE(loaded, nullptr);
-            EXPECT_EQ(resources_usable(loaded), c.usable);
+            // The font at fault, or nothing: a fault elsewhere is the fixture's.
+            const ResourceVerdict want = {c.usable ? RESOURCES_USABLE : FAULT_FONT_CANNOT_PRINT, c.usable ? -1 : font};
+            EXPECT_EQ(check_resources(loaded), want);
             unload_datafile(loaded);
         }
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "datafile.h"
+#include "datafile_fixtures.h"
 #include "present/frame.h"
 #include "present/text.h"
 #include "program/loop.h"
@@ -68,11 +69,35 @@ Font block_font(int w, int h)
     return f;
 }
 
+// The stand-in for an object of the table this file gives no colour of its own:
+// a see-through picture (drawn, it changes no pixel), a silent sound, a font of
+// blocks. Every index holds its row's kind, so a picture the file does not know
+// of draws nothing rather than reading plain data as a bitmap.
+DataObject stand_in(const ObjectRow& row)
+{
+    switch (row.kind) {
+    case KIND_PICTURE: return bitmap_object(row.name, Picture(row.use == USE_MAP ? FIELD_W : 1, row.use == USE_MAP ? FIELD_H : 1));
+    case KIND_PALETTE: return palette_object(row.name, Palette());
+    case KIND_FONT: return font_object(row.name, block_font(GLYPH_W, FACE_H));
+    case KIND_SAMPLE: {
+        Sound sound;
+        sound.samples.assign(16, 0);
+        return sample_object(row.name, sound);
+    }
+    case KIND_MUSIC: {
+        Music music;
+        music.tracks.push_back({0x00, 0xFF, 0x2F, 0x00});
+        return midi_object(row.name, music);
+    }
+    }
+    return data_object(row.name, "");
+}
+
 std::vector<uint8_t> fixture_bytes(const Variant& v)
 {
     std::vector<DataObject> objs(OBJ_COUNT);
     for (int i = 0; i < OBJ_COUNT; i++)
-        objs[i] = data_object("SPARE", "");
+        objs[i] = obj_is_spare(i) ? data_object("SPARE", "") : stand_in(object_row(i));
     Picture scene(FIELD_W, FIELD_H);
     for (int y = 50; y <= 60; y++)
         for (int x = 0; x < FIELD_W; x++)
@@ -116,7 +141,7 @@ std::vector<uint8_t> fixture_bytes(const Variant& v)
         objs[OBJ_EXPLOSION + f] = bitmap_object("BLAST", flat(16, 16, BLAST));
         objs[OBJ_ENEMY_DYING + f] = bitmap_object("DYING", flat(8, 12, DYING));
     }
-    for (int i = OBJ_ENEMY_WALK; i < OBJ_COUNT; i++)
+    for (int i = OBJ_ENEMY_WALK; i < OBJ_ENEMY_WALK + object_row(OBJ_ENEMY_WALK).count; i++)
         objs[i] = bitmap_object("WALKING", flat(8, 12, WALKING));
     return datafile_bytes(objs);
 }
@@ -136,6 +161,7 @@ void on_fixture(int variant = ORDINARY)
         ASSERT_TRUE(write_file(path.c_str(), fixture_bytes(variants[variant])));
         fixture = load_datafile(path.c_str());
         ASSERT_NE(fixture, nullptr);
+        ASSERT_EQ(check_resources(fixture), (ResourceVerdict{RESOURCES_USABLE, -1})) << "in the layering file";
     }
     world.data = fixture;
     bind_resources();
