@@ -120,6 +120,56 @@ TEST(DatafileCheck, RefusesEachKindOfBrokenFile)
     }
 }
 
+// A refusal names its object: the scan the outermost object it could not prove
+// whole (a fault deep in a nested file is its outer object's), or -1 for the
+// file's own mark and count; the checks after loading the object and the check.
+TEST(DatafileCheck, ARefusalNamesTheObjectAtFault)
+{
+    fresh_world();
+    const Bytes short_body = [] {
+        Bytes b = bitmap_body(8, 3, 2);
+        b.pop_back();
+        return b;
+    }();
+    struct Case {
+        const char* name;
+        Bytes file;
+        long object;
+    };
+    const int slot = unused_slot();
+    const Case cases[] = {
+        {"a picture's body short", resource_file({{OBJ_CLOUD, dat_object(DAT_BITMAP, short_body)}}), OBJ_CLOUD},
+        {"the last object's sizes wrong",
+         resource_file({{OBJ_COUNT - 1, dat_object_sized(DAT_BITMAP, 5, 6, bitmap_body(8, 1, 1))}}), OBJ_COUNT - 1},
+        {"a fault two files deep", resource_file({{slot, dat_object(DAT_FILE, dat_nested({dat_object(
+             DAT_FILE, dat_nested({dat_object(DAT_BITMAP, short_body)}))}))}}), slot},
+        {"a count past the limit", [] { Bytes b = resource_file(); b[8] = 0x7F; return b; }(), -1},
+        {"the same, packed whole", dat_packed_file(resource_file({{OBJ_MUSIC, dat_object(DAT_MIDI, {0, 1})}})),
+         OBJ_MUSIC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long object = -2;
+        EXPECT_FALSE(datafile_bytes_intact(c.file.data(), c.file.size(), &object));
+        EXPECT_EQ(object, c.object);
+    }
+    const Bytes good = resource_file();
+    long object = -2;
+    EXPECT_TRUE(datafile_bytes_intact(good.data(), good.size(), &object));
+    EXPECT_EQ(object, -1) << "a file let through names no object";
+
+    ScratchDir scratch("kelm-datafile");
+    const std::string path = scratch.write("mistyped.dat", resource_file({{OBJ_TEXT_FONT, dat_object(DAT_DATA, {1})}}));
+    DATAFILE* loaded = load_datafile(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    const ResourceVerdict v = check_resources(loaded);
+    unload_datafile(loaded);
+    EXPECT_EQ(v, (ResourceVerdict{FAULT_WRONG_TYPE, OBJ_TEXT_FONT}));
+    EXPECT_NE(describe(v).find("TEXT_FONT"), std::string::npos) << describe(v);
+    EXPECT_NE(describe(v).find(resource_fault_name(FAULT_WRONG_TYPE)), std::string::npos) << describe(v);
+    EXPECT_NE(why_refused(path).find("TEXT_FONT"), std::string::npos) << why_refused(path);
+}
+
 TEST(DatafileCheck, StartsWithTheGeneratedFileAndItsPackedCopies)
 {
     fresh_world();
