@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -74,6 +75,40 @@ TEST(Kelmdata, EveryIndexHoldsItsType)
             EXPECT_EQ(f.data[i].type, DAT_DATA) << "object " << i;
             EXPECT_STREQ(get_datafile_property(&f.data[i], DAT_NAME), ("SPARE_" + std::to_string(i)).c_str());
         }
+}
+
+// Each row holds its own object: no two cues sound alike and no two pictures of a
+// row of one look alike, so a row made by another row's maker shows.
+TEST(Kelmdata, NoTwoRowsHoldTheSameObject)
+{
+    Loaded f;
+    ASSERT_NE(f.data, nullptr);
+    auto same = [&](int a, int b) {
+        const DATAFILE &x = f.data[a], &y = f.data[b];
+        if (x.type != y.type)
+            return false;
+        if (x.type == DAT_SAMPLE) {
+            const SAMPLE *s = static_cast<SAMPLE*>(x.dat), *t = static_cast<SAMPLE*>(y.dat);
+            return s->len == t->len && s->bits == t->bits &&
+                   std::memcmp(s->data, t->data, s->len * (s->bits / 8) * (s->stereo ? 2 : 1)) == 0;
+        }
+        if (x.type == DAT_BITMAP) {
+            BITMAP *p = bmp(f.data, a), *q = bmp(f.data, b);
+            if (p->w != q->w || p->h != q->h)
+                return false;
+            for (int yy = 0; yy < p->h; yy++)
+                for (int xx = 0; xx < p->w; xx++)
+                    if (getpixel(p, xx, yy) != getpixel(q, xx, yy))
+                        return false;
+            return true;
+        }
+        return false;
+    };
+    for (const ObjectRow& a : OBJECT_ROWS)
+        for (const ObjectRow& b : OBJECT_ROWS)
+            if (&a < &b && a.count == 1 && b.count == 1 && a.kind == b.kind) {
+                EXPECT_FALSE(same(a.index, b.index)) << a.name << " and " << b.name;
+            }
 }
 
 TEST(Kelmdata, PicturesHaveTheSizesTheGameDrawsThemAt)
