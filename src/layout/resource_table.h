@@ -4,8 +4,9 @@
 // sample lookups (picture_of, sample_of) and the sprites made for drawing
 // (present/sprites.cpp), and the generator's list of what to make
 // (tools/content/mkdata/resources.cpp) all come from this table. A new sound cue
-// or picture is one row here plus the code that uses it (and, in the generator,
-// the function that makes it).
+// or picture is one row here plus the code that uses it and, in the generator,
+// the function that makes it with its line in its file's list of makers
+// (DEVELOPERS.md, "Where to change what").
 //
 // Each row: the name, the first index, how many objects in a row (the frames of
 // a figure), the kind of object, what the game uses it as, and whether start-up

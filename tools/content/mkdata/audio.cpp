@@ -1,4 +1,4 @@
-// The game's five sound effects, synthesised from oscillators, filters and our own
+// The game's sound cues, synthesised from oscillators, filters and our own
 // fixed-seed noise so that every build writes the same bytes.
 #include "audio.h"
 #include "resources.h"
