@@ -69,7 +69,7 @@ Font block_font(int w, int h)
     return f;
 }
 
-// The stand-in for an object of the table this file gives no colour of its own:
+// The stand-in for an object of the table this file gives nothing of its own:
 // a see-through picture (drawn, it changes no pixel), a silent sound, a font of
 // blocks. Every index holds its row's kind, so a picture the file does not know
 // of draws nothing rather than reading plain data as a bitmap.
@@ -111,10 +111,6 @@ std::vector<uint8_t> fixture_bytes(const Variant& v)
     Palette palette;
     for (int i = 0; i < 256; i++)
         palette.rgb[i][0] = palette.rgb[i][1] = palette.rgb[i][2] = uint8_t(i % 64);
-    Sound sound;
-    sound.samples.assign(16, 0);
-    Music music;
-    music.tracks.push_back({0x00, 0xFF, 0x2F, 0x00});
 
     objs[OBJ_SCENE] = bitmap_object("SCENE", scene);
     objs[OBJ_GROUND_MAP] = bitmap_object("GROUND", ground);
@@ -132,9 +128,6 @@ std::vector<uint8_t> fixture_bytes(const Variant& v)
     objs[OBJ_BOMB_ICON_LIT] = bitmap_object("BOMB_LIT", flat(v.icon_w, v.icon_h, BOMB_LIT));
     objs[OBJ_TEXT_FONT] = font_object("TEXT", block_font(v.face_w, FACE_H));
     objs[OBJ_OUTLINE_FONT] = font_object("OUTLINE", block_font(v.outline_w, FACE_H + 1));
-    objs[OBJ_MUSIC] = midi_object("MUSIC", music);
-    for (int obj : {OBJ_BLAST_SOUND, OBJ_BOMB_SOUND, OBJ_ARROW_SOUND, OBJ_DEATH_SOUND, OBJ_WALKER_SOUND})
-        objs[obj] = sample_object("SOUND", sound);
     for (int f = 0; f < 4; f++) {
         objs[OBJ_WALKER_WALK + f] = bitmap_object("WALKER", flat(12, 16, WALKER));
         objs[OBJ_WALKER_HIT + f] = bitmap_object("WALKER_HIT", flat(12, 16, WALKER_HIT));

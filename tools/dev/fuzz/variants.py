@@ -330,7 +330,8 @@ class Maker:
         return file_of(objs)
 
     def count(self):
-        return file_of([o.copy() for o in self.objs], count=self.rng.choice([0, 1, 73, 75, 76, 4097, -1, 0x7FFFFFFF]))
+        return file_of([o.copy() for o in self.objs], count=self.rng.choice([0, 1, len(self.objs) - 1, len(self.objs) + 1,
+                                                                        len(self.objs) + 2, 4097, -1, 0x7FFFFFFF]))
 
     def splice(self):
         objs = [o.copy() for o in self.objs]
