@@ -5,3 +5,9 @@ const char* library_start_reason()
 {
     return "the library could not start in this page";
 }
+
+// A page has no configuration file of the library's.
+const char* configured_system()
+{
+    return "";
+}

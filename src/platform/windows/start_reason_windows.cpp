@@ -6,3 +6,10 @@ const char* library_start_reason()
 {
     return "the library could not start (out of memory, or no thread to be had)";
 }
+
+// The library's configuration chooses no system on Windows that the game
+// would need to name.
+const char* configured_system()
+{
+    return "";
+}
