@@ -286,7 +286,8 @@ TEST(FailureBox, EachCauseIsNamedOnStandardErrorAndInTheBox)
 
 // A close signal while the box waits for the player ends the game at once
 // with 128 + its number, the box closed with it; also where the start failed
-// under a memory limit, on the timer or a thread refused.
+// under a memory limit, on the timer or a thread refused. A game killed
+// outright (a second signal, a force-quit) takes its box with it too.
 TEST(FailureBox, ACloseSignalWhileTheBoxWaitsEndsTheGameAndTheBox)
 {
     XServer server;
@@ -300,6 +301,7 @@ TEST(FailureBox, ACloseSignalWhileTheBoxWaitsEndsTheGameAndTheBox)
     std::vector<Case> cases;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         cases.push_back({"the resource file missing, signal " + std::to_string(sig), sig, false, ""});
+    cases.push_back({"the game killed", SIGKILL, false, ""});
     // The sanitizers' runtime needs more than these limits leave.
     for (int kb : {30000, 36000})
         if (!SANITIZED)
@@ -317,7 +319,7 @@ TEST(FailureBox, ACloseSignalWhileTheBoxWaitsEndsTheGameAndTheBox)
         ASSERT_NE(box, 0) << "no box: " << read_text(dir.path("stderr.txt"));
         game.signal(c.sig);
         ASSERT_TRUE(game.wait_end(PATIENCE)) << "still waiting on its box";
-        EXPECT_EQ(game.killed_by(), 0);
+        EXPECT_EQ(game.killed_by(), c.sig == SIGKILL ? SIGKILL : 0);
         EXPECT_EQ(game.status(), 128 + c.sig);
         EXPECT_TRUE(poll_until([&] { return gone(box); }, PATIENCE)) << "the box is left behind";
         EXPECT_EQ(read_text(dir.path("stdout.txt")), "");

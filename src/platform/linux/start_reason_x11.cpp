@@ -166,7 +166,8 @@ bool same_words(const std::string& a, const char* b)
 
 // The value of `key` in `[section]` of the configuration file at path, as
 // the library reads it (sections and keys in any case, # starts a comment
-// line); "" when the file sets none.
+// line, the first of two lines for one key the one that counts); "" when the
+// file sets none.
 std::string configured_value(const std::string& path, const char* section, const char* key)
 {
     FILE* file = std::fopen(path.c_str(), "r");
@@ -181,25 +182,27 @@ std::string configured_value(const std::string& path, const char* section, const
             continue;
         if (line[0] == '[') {
             size_t close = line.find(']');
-            in_section = trimmed(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            in_section = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
             continue;
         }
         size_t equals = line.find('=');
         if (equals == std::string::npos || !same_words(in_section, section))
             continue;
-        if (same_words(trimmed(line.substr(0, equals)), key))
+        if (same_words(trimmed(line.substr(0, equals)), key)) {
             value = trimmed(line.substr(equals + 1));
+            break;
+        }
     }
     std::fclose(file);
     return value;
 }
 
 // The library's system on X, which it finds by itself: a file that names
-// it chose nothing else.
+// it chose nothing else. The library reads a system's name by its first four
+// letters, in any case ("xwindows" is the X one).
 bool the_x_system(const std::string& name)
 {
-    std::string id = name.substr(0, 4);
-    return same_words(id, "XWIN") && (name.size() <= 4 || trimmed(name.substr(4)).empty());
+    return name.size() >= 4 && same_words(name.substr(0, 4), "XWIN");
 }
 
 }  // namespace
