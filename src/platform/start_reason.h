@@ -13,3 +13,10 @@ const char* library_start_reason();
 // /home/ann/.allegrorc names ([system] system)"); "" when no file chose one.
 // Valid until the next call.
 const char* configured_system();
+
+// Around the library's start: what the X library writes to standard error on
+// the way (a display's refusal, which it writes out itself) is held back, and
+// written after all when the library started; when it did not, the reason
+// says it instead. Nothing on a platform where the library writes nothing.
+void hold_start_words();
+void let_start_words_go(bool started);

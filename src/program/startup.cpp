@@ -108,8 +108,12 @@ static int init_game()
 {
     catch_signals();
     // The end signals are held off while the library starts: it puts in
-    // handlers of its own on the way, before it could run them.
+    // handlers of its own on the way, before it could run them. A display's
+    // refusal, which the X library writes out on the way, is held back too:
+    // the reason tells it in the game's words.
+    hold_start_words();
     int started = allegro_init();
+    let_start_words_go(started == 0);
     catch_signals();   // over the library's own
     release_held_signals();
     if (started != 0)

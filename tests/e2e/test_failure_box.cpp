@@ -247,15 +247,18 @@ TEST(FailureBox, EachCauseIsNamedOnStandardErrorAndInTheBox)
     for (const Cause& c : causes) {
         SCOPED_TRACE(c.name);
         FailingStart game(c.env, c.with_media, c.prepare, c.program_copy ? "./program/kelm" : KELM_GAME);
-        const std::regex reason(std::regex_replace(c.reason, std::regex("HOME"), game.dir().folder()));
+        const std::string words = std::regex_replace(c.reason, std::regex("HOME"), game.dir().folder());
+        const std::regex reason(words);
+        // Standard error holds the reason alone: nothing of the X library's own
+        // (a server's refusal, which the reason quotes).
+        const std::regex alone(words + "\n");
         std::string err_at_box;
         const pid_t box = game.await_box(&err_at_box);
         if (c.boxed) {
             ASSERT_NE(box, 0) << "no box: " << game.said();
             // The reason was written before the box came, and the box holds
             // the message and, under it, the same reason.
-            std::smatch said;
-            EXPECT_TRUE(std::regex_search(err_at_box, said, reason)) << "not on stderr when the box came: " << err_at_box;
+            EXPECT_TRUE(std::regex_match(err_at_box, alone)) << "not on stderr when the box came: " << err_at_box;
             const std::string text = box_text(box);
             EXPECT_TRUE(std::regex_match(text, std::regex(std::regex_replace(MESSAGE, std::regex("\\."), "\\.") +
                                                           "\n(.*)\n")))
@@ -274,12 +277,7 @@ TEST(FailureBox, EachCauseIsNamedOnStandardErrorAndInTheBox)
             ASSERT_TRUE(game.process().wait_end(PATIENCE)) << game.said();
             EXPECT_EQ(game.process().status(), 0) << game.said();
             EXPECT_EQ(game.out(), MESSAGE + "\n") << game.said();
-            // The reason is the whole of one line.
-            bool found = false;
-            std::istringstream lines(game.err());
-            for (std::string line; std::getline(lines, line);)
-                found = found || std::regex_match(line, reason);
-            EXPECT_TRUE(found) << game.said();
+            EXPECT_TRUE(std::regex_match(game.err(), alone)) << game.said();
         }
     }
 }

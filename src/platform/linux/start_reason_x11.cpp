@@ -279,3 +279,46 @@ const char* library_start_reason()
     std::snprintf(reason, sizeof reason, "no display %s to open the window on (is its X server running?)", name);
     return reason;
 }
+
+namespace {
+
+int held_stderr = -1;   // standard error itself while its words are held
+int held_words = -1;    // where they are held: the pipe's end to read
+
+}  // namespace
+
+void hold_start_words()
+{
+    int ends[2];
+    // Neither end blocks: more than the pipe holds is cut, never waited on.
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0)
+        return;
+    std::fflush(stderr);
+    int saved = fcntl(2, F_DUPFD_CLOEXEC, 3);
+    if (saved < 0 || dup2(ends[1], 2) < 0) {
+        if (saved >= 0)
+            close(saved);
+        close(ends[0]);
+        close(ends[1]);
+        return;
+    }
+    close(ends[1]);
+    held_stderr = saved;
+    held_words = ends[0];
+}
+
+void let_start_words_go(bool started)
+{
+    if (held_stderr < 0)
+        return;
+    std::fflush(stderr);
+    dup2(held_stderr, 2);
+    close(held_stderr);
+    held_stderr = -1;
+    char words[4096];
+    for (ssize_t n; (n = read(held_words, words, sizeof words)) > 0;)
+        if (started && write(2, words, size_t(n)) < 0)
+            break;
+    close(held_words);
+    held_words = -1;
+}

@@ -11,3 +11,12 @@ const char* configured_system()
 {
     return "";
 }
+
+// The library writes nothing on its start in a page.
+void hold_start_words()
+{
+}
+
+void let_start_words_go(bool)
+{
+}

@@ -13,3 +13,12 @@ const char* configured_system()
 {
     return "";
 }
+
+// The library writes nothing on its start in Windows.
+void hold_start_words()
+{
+}
+
+void let_start_words_go(bool)
+{
+}
