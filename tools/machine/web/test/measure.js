@@ -147,7 +147,7 @@ async function load(kind) {
       return { dialogAt: await web.pollUntil('dialog offline', () => web.inPage(page, () => window.kelmDialogAt)) };
     }
     if (kind === 'play')
-      await web.pollUntil('instruments', () => web.inPage(page, () => Module.webLoad.instruments === 'in'));
+      await web.pollUntil('instruments', () => web.inPage(page, () => kelmBridge.load.instruments === 'in'));
     await web.pressKey(page, '4');
     await sleep(1000);
     await web.inPage(page, () => { window.kelmFrameWork = []; window.kelmFrameTimes = []; });
@@ -155,7 +155,7 @@ async function load(kind) {
     const work = await web.inPage(page, () => window.kelmFrameWork);
     const times = await web.inPage(page, () => window.kelmFrameTimes);
     const startMs = await web.inPage(page, () => window.kelmFirstFrameAt - window.kelmAnswerAt);
-    const instruments = await web.inPage(page, () => Module.webLoad.instruments);
+    const instruments = await web.inPage(page, () => kelmBridge.load.instruments);
     release();
     const fps = (times.length - 1) * 1000 / (times[times.length - 1] - times[0]);
     // Chromium's clock steps by 0.1 ms, about a frame's work here: the median

@@ -66,22 +66,21 @@ function pointsWhere(a, b, keep = () => true) {
 // --- Loading: what the dialog needs first, the instruments after, failures said
 
 // Before the page's scripts: every report the loader makes to the page
-// (kelmPage, which the page defines), in order, with the page's time.
+// (through the bridge, bridge.js), in order, with the page's time.
 function recordReports() {
   window.kelmReports = [];
-  let pageObject;
-  Object.defineProperty(window, 'kelmPage', {
+  let bridge;
+  Object.defineProperty(window, 'kelmBridge', {
     configurable: true,
-    get: () => pageObject,
+    get: () => bridge,
     set: (value) => {
-      pageObject = value;
-      for (const name of ['progress', 'failed', 'started', 'ended']) {
-        const original = value[name];
-        value[name] = (...args) => {
+      bridge = value;
+      const emit = value.emit;
+      value.emit = (name, ...args) => {
+        if (['progress', 'failed', 'started', 'ended'].includes(name))
           window.kelmReports.push([name, performance.now(), ...args]);
-          return original && original.apply(value, args);
-        };
-      }
+        return emit.call(value, name, ...args);
+      };
     },
   });
 }
@@ -247,7 +246,7 @@ test('the dialog first, under a slow network; the instruments join a game in pla
         () => window.kelmProbe.differing('dialog') === 0 && performance.now()));
       console.log(`# the dialog showed ${Math.round(shownAt)} ms after the page began loading (throttled)`);
       await web.pollUntil('the instruments asked for', () => requested.includes('kelm-instruments.wasm'));
-      assert.equal(await ask(() => Module.webLoad.instruments), 'making');
+      assert.equal(await ask(() => kelmBridge.load.instruments), 'making');
       const reports = await ask(() => window.kelmReports);
       const progress = reports.filter(([name]) => name === 'progress').map(([, , f]) => f);
       assert.ok(progress.length >= 3, `progress reported ${progress.length} times`);
@@ -260,7 +259,7 @@ test('the dialog first, under a slow network; the instruments join a game in pla
     await t.test('an answer before the instruments starts play at once', async () => {
       await web.pressKey(page, '4');
       await web.pollUntil('play', () => ask(() => window.kelmProbe.differing('dialog') > 0));
-      assert.equal(await ask(() => Module.webLoad.instruments), 'making');
+      assert.equal(await ask(() => kelmBridge.load.instruments), 'making');
       await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
     });
 
@@ -268,9 +267,9 @@ test('the dialog first, under a slow network; the instruments join a game in pla
       assert.equal(await ask(() => Module.webAudio.kind), 'AudioWorkletNode');
       assert.ok(await ask(() => Module.webAudio.node instanceof AudioWorkletNode));
       releaseInstruments();
-      await web.pollUntil('instruments in', () => ask(() => Module.webLoad.instruments === 'in'))
+      await web.pollUntil('instruments in', () => ask(() => kelmBridge.load.instruments === 'in'))
         .catch(async (error) => {
-          throw new Error(`${error.message}: ${JSON.stringify(await ask(() => Module.webLoad))}`);
+          throw new Error(`${error.message}: ${JSON.stringify(await ask(() => kelmBridge.load))}`);
         });
       assert.equal(await ask(() => Module.webInstruments.loaded), 8, 'the tune\'s eight instruments');
       await ask(() => {
@@ -307,12 +306,12 @@ test('the game plays on without its instruments when their generator is missing'
     const { page, errors } = await openIntercepted(browser, server.url, null);
     await web.sendPicture(page, 'dialog', dialog, dialog.rgb);
     await web.pollUntil('instruments failed', () => web.inPage(page,
-      () => window.Module && Module.webLoad.instruments === 'failed'))
+      () => window.kelmBridge && kelmBridge.load.instruments === 'failed'))
       .catch(async (error) => {
-        const state = await web.inPage(page, () => window.Module && JSON.stringify(Module.webLoad));
+        const state = await web.inPage(page, () => window.kelmBridge && JSON.stringify(kelmBridge.load));
         throw new Error(`${error.message}; the loading stands at ${state}`);
       });
-    const [message] = await web.inPage(page, () => Module.webLoad.failures);
+    const [message] = await web.inPage(page, () => kelmBridge.load.failures);
     assert.match(message, /instruments/);
     assert.match(message, /without music/);
     await web.pressKey(page, '4');
@@ -550,5 +549,6 @@ test('the game in the page', async (t) => {
   }
 });
 
-more({ gameUrl, folder, layout, layoutText, dialogHeader: argument('--dialog'),
-       picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED });
+const context = { gameUrl, folder, layout, layoutText, dialogHeader: argument('--dialog'),
+                  picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED };
+require('./player')(context, more(context));
