@@ -143,6 +143,7 @@ step "The page: index.html, its scripts, the game, its resource file and the gen
 page_scripts="bridge.js fit.js status.js sound.js controls.js"
 for f in index.html $page_scripts; do cp "$root/src/platform/web/page/$f" "$out/"; done
 cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
+cp "$allegro/lib/web/web_mixer_worklet.js" "$out/kelm-mixer.js"
 cp "$native/media/kelmdata.dat" "$out/kelmdata.dat"
 # The loader knows each file's length and SHA-256, the instruments' own, and
 # the instrument set's index alone (the set the game starts with).
@@ -182,7 +183,7 @@ PY
 # Every file the page needs, for the release's zip and the offline copy.
 # shellcheck disable=SC2086
 printf '%s\n' index.html $page_scripts loader.js kelm.js kelm.wasm kelmdata.dat kelm-instruments.js \
-    kelm-instruments.wasm > "$out/files.txt"
+    kelm-instruments.wasm kelm-mixer.js > "$out/files.txt"
 
 # --- The offline copy and the app's manifest ---------------------------------------
 # The icons from the game's own (the native build's kelm.ico), the manifest, and

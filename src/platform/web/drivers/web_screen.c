@@ -42,33 +42,6 @@ static uint32_t colours[256];          /* the palette as canvas pixels */
 static int changed_from = 0;           /* the band of lines written since the last picture */
 static int changed_to = -1;
 
-EM_JS(int, web_canvas_open, (int width, int height), {
-   var canvas = Module["canvas"];
-   var context = canvas && canvas.getContext ? canvas.getContext("2d") : null;
-   if (!context)
-      return 0;
-   canvas.width = width;
-   canvas.height = height;
-   Module["webScreen"] = { context: context, image: context.createImageData(width, height) };
-   return 1;
-});
-
-EM_JS(void, web_canvas_show, (const uint32_t *rgba, int width, int height, int from, int to), {
-   var screen = Module["webScreen"];
-   /* An image over the program's memory, made again only when that memory
-    * has grown (and so moved). */
-   if (screen.buffer !== HEAPU8.buffer || screen.at !== rgba) {
-      screen.buffer = HEAPU8.buffer;
-      screen.at = rgba;
-      screen.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
-   }
-   screen.context.putImageData(screen.image, 0, 0, 0, from, width, to - from + 1);
-});
-
-EM_JS(void, web_canvas_close, (void), {
-   Module["webScreen"] = null;
-});
-
 static void show_lines(int from, int to)
 {
    int w = gfx_web.w;

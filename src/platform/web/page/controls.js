@@ -30,11 +30,15 @@
   function start(bridge) {
     var pad = document.getElementById('pad');
     var canvas = document.getElementById('screen');
-    var side = document.getElementById('side');
     var helpButton = document.getElementById('helpButton');
     var fullButton = document.getElementById('fullButton');
     var touch = hasTouch(navigator, window);
-    var fit = root.kelmFit.start(function () { return bridge.state.helpOpen; });
+    // The help is open only while it covers the picture: with room of its
+    // own the text is simply there (and Esc is the game's again).
+    var fit = root.kelmFit.start(function () { return bridge.state.helpOpen; }, function (where) {
+      if (where !== 'over')
+        bridge.setHelpOpen(false);
+    });
 
     Array.prototype.forEach.call(pad.querySelectorAll('button[data-code]'), function (button) {
       button.hidden = !touch;
@@ -53,8 +57,7 @@
     window.addEventListener('keydown', function (event) {
       var focused = document.activeElement;
       var control = focused && focused.tagName === 'BUTTON' ? focused : null;
-      var helpShown = bridge.state.helpOpen && !side.classList.contains('hidden');
-      var act = pageKey(event, helpShown, control);
+      var act = pageKey(event, bridge.state.helpOpen, control);
       if (!act)
         return;
       event.preventDefault();

@@ -101,9 +101,9 @@
   }
 
   // Applies the layout to the page, now and at every change; helpOpen() says
-  // whether the player has asked for the text. Gives back fit(), to call when
-  // that changes.
-  function start(helpOpen) {
+  // whether the player has asked for the text, placed(where) hears where the
+  // text went. Gives back fit(), to call when the player asks.
+  function start(helpOpen, placed) {
     var canvas = document.getElementById('screen');
     var pad = document.getElementById('pad');
     var side = document.getElementById('side');
@@ -142,6 +142,7 @@
       status.style.left = at.picture.left + 'px';
       status.style.width = at.picture.width + 'px';
       status.style.bottom = Math.max(0, height - at.picture.top - at.picture.height) + 'px';
+      placed(at.text.where);
       window.kelmLayout = { ratio: ratio, width: width, height: height, scale: at.scale, deviceW: at.deviceW,
                             deviceH: at.deviceH, text: at.text.where, pad: at.pad.where };
     }

@@ -283,14 +283,6 @@
     bridge.emit('instrumentsFailed', message);
   }
 
-  // The platform's hand-over of the instruments: the bridge's, or the
-  // driver's own name where the platform predates the bridge.
-  function arrive(index, instruments) {
-    if (!bridge.platform.arriveInstruments && window.Module && Module.webInstruments)
-      return Module.webInstruments.arrive(index, instruments);
-    return bridge.arriveInstruments(index, instruments);
-  }
-
   // After the dialog shows: the instruments made in a worker, then handed to
   // the sound driver.
   function loadInstruments() {
@@ -330,7 +322,8 @@
         var index = objects.filter(function (o) { return isIndex(o); });
         var instruments = objects.filter(function (o) { return !isIndex(o); });
         load.instruments = 'loading';
-        return arrive(index[0], instruments).then(function (done) {
+        // false: no sound in this browser, so no music.
+        return bridge.arriveInstruments(index[0], instruments).then(function (done) {
           load.instruments = done ? 'in' : 'none';
           load.inMs = performance.now() - started;
         });
@@ -345,6 +338,7 @@
     var startupMessage = null;
     var script = document.createElement('script');
     var url = URL.createObjectURL(new Blob([program], { type: 'text/javascript' }));
+    // The game's start-up message, which Linux shows in a box of its own.
     bridge.on('message', function (text) {
       startupMessage = text;
     });
@@ -388,10 +382,6 @@
           });
         // Once the dialog is on the screen (two painted frames), the rest.
         requestAnimationFrame(function () { requestAnimationFrame(loadInstruments); });
-      },
-      // The game's start-up message, where the platform predates the bridge.
-      onAllegroMessage: function (text) {
-        startupMessage = text;
       },
       onAbort: function (what) {
         fail(failure('stopped', null, { what: what }));

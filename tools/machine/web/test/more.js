@@ -137,7 +137,7 @@ module.exports = function more(c) {
         const last = c.FIRST_ARROWS - 13;
         try {
           await web.pollUntil(`the count down to ${last}`, async () => {
-            const [n, clock] = await Promise.all([count(page), ask(page, () => Module.webTimerHanded())]);
+            const [n, clock] = await Promise.all([count(page), ask(page, () => kelmBridge.handed())]);
             if (n !== null && !seen.has(n))
               seen.set(n, clock);
             return n !== null && n <= last;
@@ -162,8 +162,8 @@ module.exports = function more(c) {
           ask(page, (p) => window.kelmProbe.differingAt('bombs', p) === 0, weaponPoints));
         // And back, at a press and release in one turn: the key is held for a
         // read. (Once the switch's own pause of 10 ticks is over.)
-        const switched = await ask(page, () => Module.webTimerHanded());
-        await web.pollUntil("the switch's pause over", () => ask(page, (t) => Module.webTimerHanded() > t + 250, switched));
+        const switched = await ask(page, () => kelmBridge.handed());
+        await web.pollUntil("the switch's pause over", () => ask(page, (t) => kelmBridge.handed() > t + 250, switched));
         await ask(page, () => {
           const b = document.getElementById('weaponButton');
           const init = { pointerId: 9, pointerType: 'touch', isPrimary: true, bubbles: true, cancelable: true };

@@ -237,21 +237,24 @@ module.exports = function player(c, shown) {
           const e = document.activeElement;
           return e && e.tagName === 'BUTTON' ? [e.id, getComputedStyle(e).outlineStyle] : null;
         });
-        await web.pressKey(page, 'Tab');
-        const [firstId, outline] = await web.pollUntil('a control focused', focused);
-        assert.equal(firstId, 'muteButton');
-        // Seen where the focus is.
-        assert.notEqual(outline, 'none');
-        await web.pressKey(page, 'Tab');
-        await web.pollUntil('the next control', async () => { const f = await focused(); return f && f[0] === 'fullButton'; });
-        await web.pressKey(page, 'Tab');
-        await web.pollUntil('"?"', async () => { const f = await focused(); return f && f[0] === 'helpButton'; });
-        await page.keyboard.down('Shift');
-        await web.pressKey(page, 'Tab');
-        await page.keyboard.up('Shift');
-        await web.pollUntil('back', async () => { const f = await focused(); return f && f[0] === 'fullButton'; });
-        await web.pressKey(page, 'Tab');
-        await web.pollUntil('"?" again', async () => { const f = await focused(); return f && f[0] === 'helpButton'; });
+        const focusOn = async (key, id, shift = false) => {
+          if (shift)
+            await page.keyboard.down('Shift');
+          await web.pressKey(page, key);
+          if (shift)
+            await page.keyboard.up('Shift');
+          const [now, outline] = await web.pollUntil(`${id} focused`, async () => {
+            const f = await focused();
+            return f && f[0] === id && f;
+          });
+          // Seen where the focus is.
+          assert.notEqual(outline, 'none', `${now}: no outline`);
+        };
+        await focusOn('Tab', 'helpButton');
+        await focusOn('Tab', 'muteButton');
+        await focusOn('Tab', 'fullButton');
+        await focusOn('Tab', 'muteButton', true);
+        await focusOn('Tab', 'helpButton', true);
         // Enter opens the help; Esc closes it, and the game goes on.
         const helpShown = () => ask(page, () => !document.getElementById('side').classList.contains('hidden'));
         await web.pressKey(page, 'Enter');

@@ -16,6 +16,7 @@ const test = require('node:test');
 const { readPcx, colours } = require('./pcx');
 const web = require('./page');
 const more = require('./more');
+const platform = require('./platform');
 const { serveFolder } = require('./serve');
 
 function argument(name) {
@@ -66,7 +67,7 @@ function pointsWhere(a, b, keep = () => true) {
 // --- Loading: what the dialog needs first, the instruments after, failures said
 
 // Before the page's scripts: every report the loader makes to the page
-// (through the bridge, bridge.js), in order, with the page's time.
+// (through the bridge, which bridge.js makes), in order, with the page's time.
 function recordReports() {
   window.kelmReports = [];
   let bridge;
@@ -75,12 +76,8 @@ function recordReports() {
     get: () => bridge,
     set: (value) => {
       bridge = value;
-      const emit = value.emit;
-      value.emit = (name, ...args) => {
-        if (['progress', 'failed', 'started', 'ended'].includes(name))
-          window.kelmReports.push([name, performance.now(), ...args]);
-        return emit.call(value, name, ...args);
-      };
+      for (const name of ['progress', 'failed', 'started', 'ended'])
+        value.on(name, (...args) => window.kelmReports.push([name, performance.now(), ...args]));
     },
   });
 }
@@ -260,22 +257,22 @@ test('the dialog first, under a slow network; the instruments join a game in pla
       await web.pressKey(page, '4');
       await web.pollUntil('play', () => ask(() => window.kelmProbe.differing('dialog') > 0));
       assert.equal(await ask(() => kelmBridge.load.instruments), 'making');
-      await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
+      await web.pollUntil('running sound', () => ask(() => kelmBridge.audio.context.state === 'running'));
     });
 
     await t.test('the sound plays through an AudioWorklet, and the music joins when the instruments come', async () => {
-      assert.equal(await ask(() => Module.webAudio.kind), 'AudioWorkletNode');
-      assert.ok(await ask(() => Module.webAudio.node instanceof AudioWorkletNode));
+      assert.equal(await ask(() => kelmBridge.audio.kind), 'AudioWorkletNode');
+      assert.ok(await ask(() => kelmBridge.audio.node instanceof AudioWorkletNode));
       releaseInstruments();
       await web.pollUntil('instruments in', () => ask(() => kelmBridge.load.instruments === 'in'))
         .catch(async (error) => {
           throw new Error(`${error.message}: ${JSON.stringify(await ask(() => kelmBridge.load))}`);
         });
-      assert.equal(await ask(() => Module.webInstruments.loaded), 8, 'the tune\'s eight instruments');
+      assert.equal(await ask(() => kelmBridge.audio.instrumentsLoaded), 8, 'the tune\'s eight instruments');
       await ask(() => {
-        window.kelmAnalyser = Module.webAudio.context.createAnalyser();
+        window.kelmAnalyser = kelmBridge.audio.context.createAnalyser();
         window.kelmAnalyser.fftSize = 2048;
-        Module.webAudio.node.connect(window.kelmAnalyser);
+        kelmBridge.audio.node.connect(window.kelmAnalyser);
       });
       await web.pollUntil('sound that is not silent', () => ask(() => {
         const samples = new Float32Array(window.kelmAnalyser.fftSize);
@@ -405,12 +402,12 @@ test('the game in the page', async (t) => {
     await web.sendPicture(page, 'bombs', bombsFrame, bombsFrame.rgb);
 
     await t.test('makes sound only after the answer, and the mixer feeds it', async () => {
-      assert.equal(await ask(() => Module.webAudio.context.state), 'suspended');
+      assert.equal(await ask(() => kelmBridge.audio.context.state), 'suspended');
       await web.pressKey(page, '4');
       await web.pollUntil('play', () => ask(() => window.kelmProbe.differing('dialog') > 0));
-      await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
+      await web.pollUntil('running sound', () => ask(() => kelmBridge.audio.context.state === 'running'));
       await ask(() => {
-        const audio = Module.webAudio;
+        const audio = kelmBridge.audio;
         window.kelmAnalyser = audio.context.createAnalyser();
         window.kelmAnalyser.fftSize = 2048;
         audio.node.connect(window.kelmAnalyser);
@@ -478,13 +475,13 @@ test('the game in the page', async (t) => {
 
     await t.test('owes no ticks while hidden, and resumes where it stood', async () => {
       await stopPinging();
-      const handed = () => ask(() => Module.webTimerHanded());
+      const handed = () => ask(() => kelmBridge.handed());
       const before = await handed();
       const left = Date.now();
       const other = await browser.newPage();
       await other.bringToFront();
       await web.pollUntil('hidden page', () => ask(() => document.visibilityState === 'hidden'));
-      await web.pollUntil('suspended sound', () => ask(() => Module.webAudio.context.state === 'suspended'));
+      await web.pollUntil('suspended sound', () => ask(() => kelmBridge.audio.context.state === 'suspended'));
       const AWAY_MS = 3000;
       await new Promise((resolve) => setTimeout(resolve, AWAY_MS));   // the player's time elsewhere
       await page.bringToFront();
@@ -498,7 +495,7 @@ test('the game in the page', async (t) => {
       // The timers got no more than the time the page was visible around it.
       assert.ok(after - before < away - AWAY_MS + 500,
         `the timers got ${Math.round(after - before)} ms of ${away} ms, ${AWAY_MS} of them hidden`);
-      await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
+      await web.pollUntil('running sound', () => ask(() => kelmBridge.audio.context.state === 'running'));
       await web.pollUntil('timers running again', async () => (await handed()) > after + 1000);
       await startPinging();
       await ask(() => window.kelmProbe.keep('resumed'));
@@ -552,3 +549,4 @@ test('the game in the page', async (t) => {
 const context = { gameUrl, folder, layout, layoutText, dialogHeader: argument('--dialog'),
                   picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED };
 require('./player')(context, more(context));
+platform({ gameUrl, layout, picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, ENDED });
