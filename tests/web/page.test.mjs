@@ -12,11 +12,13 @@ const { createBridge } = require('../../src/platform/web/page/bridge.js');
 test('the help promises sound at the first key only while that is so', () => {
   const bridge = createBridge();
   for (const state of bridge.SOUND_STATES) {
-    const line = sound.helpLine(state);
-    assert.equal(/starts with your first key/.test(line), state === 'waiting', `${state}: ${line}`);
+    const line = sound.helpLine(state, true);
+    // ('none' with Web Audio there: the game has not opened its sound yet.)
+    assert.equal(/starts with your first key/.test(line), state === 'waiting' || state === 'none', `${state}: ${line}`);
   }
-  assert.match(sound.helpLine('off'), /sound is off/i);
-  assert.match(sound.helpLine('none'), /cannot play sound/);
+  assert.match(sound.helpLine('off', true), /sound is off/i);
+  assert.match(sound.helpLine('none', false), /cannot play sound/);
+  assert.doesNotMatch(sound.helpLine('none', false), /first key/);
 });
 
 test('sound refused or missing is said, with what turns it on', () => {

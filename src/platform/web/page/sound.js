@@ -10,9 +10,11 @@
 
   var NO_SOUND = 'This browser cannot play sound: the game plays without it.';
 
-  // The line of the help about the sound, for the platform's sound state.
-  function helpLine(sound) {
-    if (sound === 'waiting')
+  // The line of the help about the sound, for the platform's sound state;
+  // audio says whether the browser has Web Audio at all ('none' is also the
+  // state before the game opens its sound).
+  function helpLine(sound, audio) {
+    if (sound === 'waiting' || (sound === 'none' && audio))
       return 'Sound starts with your first key, click or tap. M or Mute silences it.';
     if (sound === 'off')
       return offLine();
@@ -57,6 +59,7 @@
   function start(bridge, status) {
     var button = document.getElementById('muteButton');
     var line = document.getElementById('soundLine');
+    var audio = !!(window.AudioContext || window.webkitAudioContext);
     var storage = null;
     try {
       storage = window.localStorage;
@@ -68,7 +71,7 @@
       var muted = bridge.state.muted;
       button.textContent = muted ? 'Unmute' : 'Mute';
       button.setAttribute('aria-pressed', String(muted));
-      line.textContent = helpLine(bridge.state.sound);
+      line.textContent = helpLine(bridge.state.sound, audio);
     }
     function toggle() {
       bridge.setMuted(!bridge.state.muted);
@@ -92,7 +95,7 @@
 
     bridge.setMuted(remembered(storage));
     // A browser without Web Audio: the platform opens none and never says so.
-    if (!(window.AudioContext || window.webkitAudioContext))
+    if (!audio)
       bridge.on('started', function () {
         if (bridge.state.sound === 'none')
           status.note(NO_SOUND, 6000);
