@@ -87,6 +87,21 @@ module.exports = function platform(c) {
     return null;
   }
 
+  // The weapon shown stays the one given for a second of the game's clock (held,
+  // Space switches it every 10 ticks), looked at all along.
+  async function steadyWeapon(page, what) {
+    const kept = await web.pollUntil('a weapon shown', () => weapon(page));
+    const start = await ask(page, () => kelmBridge.handed());
+    const seen = new Set([kept]);
+    await web.pollUntil(`a second of play (${what})`, async () => {
+      const now = await weapon(page);
+      if (now)
+        seen.add(now);
+      return ask(page, (s) => kelmBridge.handed() > s + 1000, start);
+    });
+    assert.deepEqual([...seen], [kept], `no more switching ${what}`);
+  }
+
   async function hideFor(browser, page, whileHidden) {
     const other = await browser.newPage();
     await other.bringToFront();
@@ -96,6 +111,15 @@ module.exports = function platform(c) {
     await other.close();
     await web.pollUntil('visible page', () => ask(page, () => document.visibilityState === 'visible'));
   }
+
+  // The page hidden or its window unfocused alone, as a phone's switch of apps
+  // or a click into another window does (a switch of tabs does both at once).
+  const fakeHidden = (page, hidden) => ask(page, (h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const blur = (page) => ask(page, () => { window.dispatchEvent(new Event('blur')); });
 
   test('what the page never hears released is let go', async (t) => {
     const browser = await web.launch();
@@ -128,13 +152,33 @@ module.exports = function platform(c) {
         await web.pollUntil('the bombs', async () => (await weapon(page)) === 'bombs');
         await web.pollUntil('the arrows again', async () => (await weapon(page)) === 'arrows');
         await hideFor(browser, page, () => {});
-        const kept = await web.pollUntil('a weapon shown', () => weapon(page));
-        const start = await ask(page, () => kelmBridge.handed());
-        await web.pollUntil('a second of play', () => ask(page, (s) => kelmBridge.handed() > s + 1000, start));
-        assert.equal(await weapon(page), kept, 'no more switching once Space went up elsewhere');
+        await steadyWeapon(page, 'once Space went up elsewhere');
         await page.keyboard.up('Space');
         await page.close();
       });
+
+      for (const [name, lose] of [['the window loses the focus', blur],
+                                  ['the page is hidden, keeping the focus', async (page) => {
+                                    await fakeHidden(page, true);
+                                    await fakeHidden(page, false);
+                                  }]])
+        await t.test(`${name}: a button and Space held are let go`, async () => {
+          const { page } = await play(browser);
+          const at = await web.pagePoint(page, 160, AIM_Y);
+          await page.mouse.move(at.x, at.y);
+          await page.mouse.down();
+          await fewer(page, c.FIRST_ARROWS - 1, 'shots while held');
+          await lose(page);
+          await noShotsFor(page, 'once the button was let go');
+          await page.mouse.up();
+          // Then Space (the bombs, once shown, fire no arrows: after the button).
+          await page.keyboard.down('Space');
+          await web.pollUntil('the bombs', async () => (await weapon(page)) === 'bombs');
+          await lose(page);
+          await steadyWeapon(page, 'once Space was let go');
+          await page.keyboard.up('Space');
+          await page.close();
+        });
     } finally {
       await browser.close();
     }
