@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the game for a web page (Debian 12, run as root): build-web/ holds
-# index.html, loader.js (how the page loads the rest), kelm.js and kelm.wasm
+# index.html and the page's scripts (src/platform/web/page/: loader.js, how
+# the page loads the rest, runs last), kelm.js and kelm.wasm
 # (the game), kelmdata.dat (the native build's resource file), and
 # kelm-instruments.js and .wasm (the music's instruments' generator, which the
 # page runs after the dialog shows instead of downloading its 2 MB of output).
