@@ -47,10 +47,10 @@ module.exports = function player(c, shown) {
         const errors = [];
         page.on('pageerror', (error) => errors.push(error.message));
         const started = Date.now();
-        await page.goto(`${server.url}stall-kelmdata.dat/`, { waitUntil: 'load' });
+        await page.goto(`${server.url}stall-kelm.wasm/`, { waitUntil: 'load' });
         const text = await web.pollUntil('the stall said', async () => {
           const now = await notice(page);
-          return /kelmdata\.dat stopped/.test(now) && now;
+          return /kelm\.wasm stopped/.test(now) && now;
         }, 30000);
         const seconds = (Date.now() - started) / 1000;
         console.log(`# ${name}, a stall: said after ${seconds.toFixed(1)} s: ${text}`);
@@ -104,7 +104,7 @@ module.exports = function player(c, shown) {
     const browser = await web.launch();
     const url = `${server.url}ok/`;
     const size = (name) => fs.statSync(path.join(folder, name)).size;
-    const firstSize = size('kelmdata.dat');
+    const firstSize = size('icon-192.png');
     const cachesNow = (page) => ask(page, async () => {
       const result = {};
       for (const name of await caches.keys())
@@ -124,12 +124,12 @@ module.exports = function player(c, shown) {
         return held && names.length === 1 && now[names[0]] === files.length && names[0];
       });
 
-      // The next release: its resource file a byte longer, its page and loader
-      // marked, the worker naming the new files and version.
+      // The next release: its icon a byte longer, its page marked, the worker
+      // naming the new files and version.
       const digest = (name) => crypto.createHash('sha256').update(fs.readFileSync(path.join(folder, name))).digest('hex');
       const sw = path.join(folder, 'sw.js');
       let worker = fs.readFileSync(sw, 'utf8');
-      for (const [name, added] of [['index.html', '<!-- the next release -->'], ['kelmdata.dat', '\0']]) {
+      for (const [name, added] of [['index.html', '<!-- the next release -->'], ['icon-192.png', '\0']]) {
         const before = digest(name);
         fs.appendFileSync(path.join(folder, name), added);
         worker = worker.replace(before, digest(name));
@@ -146,12 +146,12 @@ module.exports = function player(c, shown) {
       await web.pollUntil('the new version waiting', () =>
         ask(page, async () => !!(await navigator.serviceWorker.getRegistration()).waiting));
       // The open tab still gets its own version's files, and its copy stays.
-      assert.equal(await ask(page, async () => (await (await fetch('kelmdata.dat')).arrayBuffer()).byteLength), firstSize);
+      assert.equal(await ask(page, async () => (await (await fetch('icon-192.png')).arrayBuffer()).byteLength), firstSize);
       assert.equal(Object.keys(await cachesNow(page)).includes(first), true);
       // Its game goes on.
       await web.pressKey(page, '4');
       await web.pollUntil('play', async () => (await count(page)) === c.FIRST_ARROWS);
-      assert.equal(await ask(page, async () => (await (await fetch('kelmdata.dat')).arrayBuffer()).byteLength), firstSize);
+      assert.equal(await ask(page, async () => (await (await fetch('icon-192.png')).arrayBuffer()).byteLength), firstSize);
       assert.deepEqual(errors, []);
 
       // Once the tab is closed, the new version takes over and the old copy goes.
@@ -163,7 +163,7 @@ module.exports = function player(c, shown) {
         return Object.keys(now).length === 1 && now[second] === files.length;
       });
       await again.goto(url, { waitUntil: 'load' });
-      assert.equal(await ask(again, async () => (await (await fetch('kelmdata.dat')).arrayBuffer()).byteLength), firstSize + 1);
+      assert.equal(await ask(again, async () => (await (await fetch('icon-192.png')).arrayBuffer()).byteLength), firstSize + 1);
     } finally {
       await browser.close();
       server.server.close();
