@@ -22,6 +22,8 @@ test('each failure names its file and says whether a reload can help', () => {
     ['damaged', {}, false, /kelmdata\.dat on the server is damaged.*will not help/],
     ['uncompilable', {}, false, /kelmdata\.dat .*cannot compile/],
     ['unrunnable', {}, false, /kelmdata\.dat .*cannot run/],
+    ['unmade', { what: 'out of memory' }, true, /resource file could not be made .*\(out of memory\)\. Reload/],
+    ['made wrong', {}, false, /resource file made by kelm-data\.js and kelm-data\.wasm is not the one .*will not help/],
   ];
   for (const [kind, detail, canReload, says] of cases) {
     const said = loader.failure(kind, 'kelmdata.dat', detail);

@@ -2,7 +2,8 @@
 # Builds the game for a web page (Debian 12, run as root): build-web/ holds
 # index.html and the page's scripts (src/platform/web/page/: loader.js, how
 # the page loads the rest, runs last), kelm.js and kelm.wasm
-# (the game), kelmdata.dat (the native build's resource file), and
+# (the game), kelm-data.js and .wasm (the resource file's generator, which the
+# page runs instead of downloading the native build's kelmdata.dat), and
 # kelm-instruments.js and .wasm (the music's instruments' generator, which the
 # page runs after the dialog shows instead of downloading its 2 MB of output).
 # build-web/files.txt lists the page's files, one a line. Served as it is by
@@ -136,6 +137,31 @@ quietly "$out/game/instruments-check.log" node --no-experimental-fetch \
 cmp -s "$out/game/instruments-check/patches.dat" "$native/patches.dat" ||
     { echo "failed: the instruments made for the page differ from the native build's patches.dat" >&2; exit 1; }
 
+# --- The resource file's generator -------------------------------------------------
+# The native build's own (tools/content/mkdata/), for the page to make
+# kelmdata.dat instead of downloading it: 53 kB gzipped instead of 163. For
+# speed (-O2): the dialog waits for it, the CPU of a phone four times slower.
+# Checked here under Node, as shipped: it must write the native file byte for byte.
+step "The resource file's generator: kelm-data.js and kelm-data.wasm"
+data_gen=$(find "$root/tools/content/mkdata" -maxdepth 1 -name '*.cpp' ! -name main.cpp | LC_ALL=C sort)
+# shellcheck disable=SC2086
+quietly "$out/game/data.log" em++ -std=c++17 -O2 -fno-exceptions -ffile-prefix-map="$root"=. \
+    -I"$root/tools/content/mkdata" -I"$root/src" -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 --no-entry \
+    -sMODULARIZE=1 -sEXPORT_NAME=KelmData -sENVIRONMENT=web,worker \
+    $data_gen "$here/data/kelm_data.cpp" -o "$out/kelm-data.js"
+rm -f "$out/game/kelmdata-made.dat"
+quietly "$out/game/data-check.log" node -e '
+    const fs = require("fs");
+    const [code, wasm, to] = process.argv.slice(1);
+    const KelmData = new Function(fs.readFileSync(code, "utf8") + "\nreturn KelmData;")();
+    KelmData({ wasmBinary: fs.readFileSync(wasm) }).then((m) => {
+        const at = m._kelm_data_make();
+        fs.writeFileSync(to, m.HEAPU8.subarray(at, at + m._kelm_data_size()));
+    }).catch((error) => { console.error(error); process.exit(1); });
+' "$out/kelm-data.js" "$out/kelm-data.wasm" "$out/game/kelmdata-made.dat"
+cmp -s "$out/game/kelmdata-made.dat" "$native/media/kelmdata.dat" ||
+    { echo "failed: the resource file made for the page differs from the native build's kelmdata.dat" >&2; exit 1; }
+
 # --- The page --------------------------------------------------------------------
 step "The page: index.html, its scripts, the game, its resource file and the generator in build-web/"
 # The page's scripts, each a job of its own, in the order index.html runs them
@@ -145,16 +171,17 @@ page_scripts="bridge.js fit.js status.js sound.js controls.js"
 for f in index.html $page_scripts; do cp "$root/src/platform/web/page/$f" "$out/"; done
 cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
 cp "$allegro/lib/web/web_mixer_worklet.js" "$out/kelm-mixer.js"
-cp "$native/media/kelmdata.dat" "$out/kelmdata.dat"
-# The loader knows each file's length and SHA-256, the instruments' own, and
-# the instrument set's index alone (the set the game starts with).
-python3 - "$out" "$native/patches.dat" "$root/src/platform/web/page/loader.js" <<'PY'
+rm -f "$out/kelmdata.dat"
+# The loader knows each file's length and SHA-256, the resource file's and the
+# instruments' own, and the instrument set's index alone (the set the game
+# starts with).
+python3 - "$out" "$native/patches.dat" "$root/src/platform/web/page/loader.js" "$native/media/kelmdata.dat" <<'PY'
 import base64, hashlib, json, struct, sys
-out, patches, loader = sys.argv[1:]
+out, patches, loader, data = sys.argv[1:]
 def described(data):
     return {"size": len(data), "sha256": hashlib.sha256(data).hexdigest()}
 files = {}
-for name in ["kelm.js", "kelm.wasm", "kelmdata.dat", "kelm-instruments.js", "kelm-instruments.wasm"]:
+for name in ["kelm.js", "kelm.wasm", "kelm-data.js", "kelm-data.wasm", "kelm-instruments.js", "kelm-instruments.wasm"]:
     with open(f"{out}/{name}", "rb") as f:
         files[name] = described(f.read())
 with open(patches, "rb") as f:
@@ -174,7 +201,9 @@ for _ in range(count):
         index = whole[start:at]
 assert index is not None, "no default_cfg in patches.dat"
 alone = b"slh.ALL." + struct.pack(">I", 1) + index
-built = {"files": files, "instruments": described(whole), "index": base64.b64encode(alone).decode()}
+with open(data, "rb") as f:
+    made = described(f.read())
+built = {"files": files, "data": made, "instruments": described(whole), "index": base64.b64encode(alone).decode()}
 with open(loader) as f:
     text = f.read()
 assert "/*@BUILT@*/ null" in text
@@ -183,7 +212,7 @@ with open(f"{out}/loader.js", "w") as f:
 PY
 # Every file the page needs, for the release's zip and the offline copy.
 # shellcheck disable=SC2086
-printf '%s\n' index.html $page_scripts loader.js kelm.js kelm.wasm kelmdata.dat kelm-instruments.js \
+printf '%s\n' index.html $page_scripts loader.js kelm.js kelm.wasm kelm-data.js kelm-data.wasm kelm-instruments.js \
     kelm-instruments.wasm kelm-mixer.js > "$out/files.txt"
 
 # --- The offline copy and the app's manifest ---------------------------------------

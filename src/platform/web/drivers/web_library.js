@@ -261,6 +261,14 @@ mergeInto(LibraryManager.library, {
     canvas.width = width;
     canvas.height = height;
     WebPage.screen = { context: context, image: context.createImageData(width, height) };
+    // The screen driver puts only the lines that changed: a canvas the browser
+    // lost and gave back blank gets the whole picture again, from the
+    // program's memory, where it always stands whole.
+    canvas.addEventListener('contextrestored', function () {
+      var screen = WebPage.screen;
+      if (screen && screen.context === context && screen.buffer === HEAPU8.buffer)
+        context.putImageData(screen.image, 0, 0);
+    });
     return 1;
   },
 

@@ -1,14 +1,19 @@
 // How the page loads the game: what the dialog needs first, the music's
 // instruments after, and every failure said on the page.
 //
-// First the program (kelm.js, kelm.wasm) and the resource file (kelmdata.dat),
-// fetched together with their progress reported (the bridge's 'progress'),
-// each checked against its length and SHA-256 as the build wrote them below: a
-// file missing (an HTTP error), cut off (fewer bytes than built), stalled (no
-// bytes for STALL_MS) or damaged (other bytes, or a program the browser cannot
-// compile) stops the start with a message naming the file ('failed', with
-// whether a reload can help). Then main runs ('started') with an instrument
-// set that holds only its index, so the dialog shows without waiting for the
+// First the program (kelm.js, kelm.wasm) and the resource file's generator
+// (kelm-data.js, kelm-data.wasm), fetched together with their progress
+// reported (the bridge's 'progress'), each checked against its length and
+// SHA-256 as the build wrote them below: a file missing (an HTTP error), cut
+// off (fewer bytes than built), stalled (no bytes for STALL_MS) or damaged
+// (other bytes, or a program the browser cannot compile) stops the start with
+// a message naming the file ('failed', with whether a reload can help). The
+// resource file is our own generated art and sound: the same generator the
+// native build runs makes it here, in a worker, while the program's code
+// still arrives (the file's 422 kB, 163 kB gzipped, most of it the sounds'
+// noise, come from 53 kB of generator), and the bytes are checked against the
+// native build's own. Then main runs ('started') with an instrument set that
+// holds only its index, so the dialog shows without waiting for the
 // instruments' 2 MB.
 //
 // The instruments are our own generated sound: after the dialog shows, a
@@ -27,7 +32,7 @@
   'use strict';
 
   // Written by tools/machine/web/build.sh: each file's length and SHA-256, the
-  // instruments' own, and the set's index alone (base64).
+  // resource file's and the instruments' own, and the set's index alone (base64).
   var BUILT = /*@BUILT@*/ null;
 
   // A download that has had no byte for this long has stalled: a connection
@@ -69,6 +74,12 @@
     case 'unrunnable':
       return { message: 'The file ' + name + ' on the server is damaged (this browser cannot run it): ' + published,
                canReload: false };
+    case 'unmade':
+      return { message: 'The game\'s resource file could not be made in this browser (' + detail.what + '). ' +
+               again, canReload: true };
+    case 'made wrong':
+      return { message: 'The resource file made by kelm-data.js and kelm-data.wasm is not the one this page was ' +
+               'built with (a file on the server is damaged): ' + published, canReload: false };
     case 'no WebAssembly':
       return { message: 'This browser cannot run the game: it has no WebAssembly (or it is turned off). ' +
                'A current Chrome, Firefox, Safari or Edge runs it.', canReload: false };
@@ -230,11 +241,11 @@
     });
   }
 
-  // The program and the resource file, in parallel, with one progress; a
-  // stall is said (and the downloads given up) once no byte has come for
-  // STALL_MS.
+  // The program and the resource file's generator, in parallel, with one
+  // progress, the generator set to work as soon as it is in; a stall is said
+  // (and the downloads given up) once no byte has come for STALL_MS.
   function loadFirst() {
-    var downloads = ['kelm.js', 'kelm.wasm', 'kelmdata.dat'].map(function (name) {
+    var downloads = ['kelm.js', 'kelm.wasm', 'kelm-data.js', 'kelm-data.wasm'].map(function (name) {
       return { name: name, got: 0, size: BUILT.files[name].size, done: false };
     });
     var total = 0, got = 0;
@@ -251,19 +262,78 @@
         aborter.abort();
     }, 1000);
     bridge.emit('progress', 0);
-    return Promise.all(downloads.map(function (download) {
+    var files = downloads.map(function (download) {
       return fetchFile(download, aborter && aborter.signal, function (n) {
         lastAt = Date.now();
         got += n;
         if (!stopped)
           bridge.emit('progress', Math.min(1, got / total));
       });
-    })).then(function (files) {
+    });
+    var data = Promise.all(files.slice(2)).then(function (generator) {
+      return makeData(generator[0], generator[1]);
+    });
+    return Promise.all([files[0], files[1], data]).then(function (first) {
       clearInterval(watch);
-      return files;
+      return first;
     }, function (error) {
       clearInterval(watch);
       throw error;
+    });
+  }
+
+  // Run where the generator's code is: makes the file and hands its bytes on.
+  var MAKE_DATA = 'function kelmMakeData(wasm) {\n' +
+    '  return KelmData({ wasmBinary: wasm }).then(function (m) {\n' +
+    '    var at = m._kelm_data_make();\n' +
+    '    return m.HEAPU8.slice(at, at + m._kelm_data_size());\n' +
+    '  });\n' +
+    '}\n';
+  var IN_WORKER = 'onmessage = function (event) {\n' +
+    '  kelmMakeData(event.data).then(function (bytes) { postMessage(bytes.buffer, [bytes.buffer]); },\n' +
+    '    function (error) { postMessage({ error: String(error) }); });\n' +
+    '};\n';
+
+  // The resource file from its generator's checked code: in a worker, so
+  // that the page goes on while it is made; on the page's own thread where
+  // there are no workers.
+  function makeData(code, wasm) {
+    var cannot = function (why) {
+      return new Failure(failure('unmade', null, { what: why }));
+    };
+    var made = new Promise(function (resolve, reject) {
+      if (typeof Worker === 'undefined') {
+        var make = new Function(new TextDecoder().decode(code) + '\n' + MAKE_DATA + 'return kelmMakeData;')();
+        make(wasm).then(resolve, function (error) { reject(cannot(String(error))); });
+        return;
+      }
+      var url = URL.createObjectURL(new Blob([code, '\n', MAKE_DATA, IN_WORKER], { type: 'text/javascript' }));
+      var worker = new Worker(url);
+      var done = function () {
+        worker.terminate();
+        URL.revokeObjectURL(url);
+      };
+      worker.onerror = function (event) {
+        event.preventDefault();
+        done();
+        reject(cannot(event.message || 'its worker stopped'));
+      };
+      worker.onmessage = function (event) {
+        done();
+        if (event.data.error)
+          reject(cannot(event.data.error));
+        else
+          resolve(new Uint8Array(event.data));
+      };
+      worker.postMessage(wasm);
+    });
+    return made.then(function (bytes) {
+      var want = BUILT.data;
+      return sha256(bytes).then(function (sum) {
+        if (bytes.length !== want.size || (sum !== null && sum !== want.sha256))
+          throw new Failure(failure('made wrong'));
+        return bytes;
+      });
     });
   }
 

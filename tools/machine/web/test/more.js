@@ -465,9 +465,9 @@ module.exports = function more(c) {
   // Each failure said on the page, never "Loading…" for ever.
   const FAILURES = [
     { path: 'missing-kelm.js/', says: /kelm\.js/ },
-    { path: 'missing-kelmdata.dat/', says: /kelmdata\.dat/ },
-    { path: 'cut-kelmdata.dat/', says: /kelmdata\.dat/ },
-    { path: 'damaged-kelmdata.dat/', says: /kelmdata\.dat|initialization failed/, noReload: true },
+    { path: 'missing-kelm-data.wasm/', says: /kelm-data\.wasm/ },
+    { path: 'cut-kelm-data.wasm/', says: /kelm-data\.wasm/ },
+    { path: 'damaged-kelm-data.wasm/', says: /kelm-data\.wasm/, noReload: true },
     { path: 'ok/', before: () => { delete window.WebAssembly; }, says: /WebAssembly/, noReload: true },
   ];
   test('every failure is said on the page', async (t) => {
