@@ -93,7 +93,9 @@
         toggle();
     });
 
-    bridge.setMuted(remembered(storage));
+    // Muted last time: muted from the start (else the choice stays as it is).
+    if (remembered(storage))
+      bridge.setMuted(true);
     // A browser without Web Audio: the platform opens none and never says so.
     if (!audio)
       bridge.on('started', function () {
