@@ -79,7 +79,7 @@ struct ObjectRow {
 };
 
 constexpr ObjectRow OBJECT_ROWS[] = {
-#define KELM_OBJECT_ROW(name, index, count, kind, use, binding) {#name + 4, index, count, kind, use, binding},
+#define KELM_OBJECT_ROW(name, index, count, kind, use, binding) {&#name[4], index, count, kind, use, binding},
     KELM_OBJECTS(KELM_OBJECT_ROW)
 #undef KELM_OBJECT_ROW
 };

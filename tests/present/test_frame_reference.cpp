@@ -380,7 +380,7 @@ TEST(FrameReference, TheSceneCoversTheFiguresUnderItToTheEdgesOfTheirBoxes)
         world.cloud_x = 190.0;
         world.cloud_y = 30;
         clear_to_color(scene, 0);
-        edge(which, to_pixel(world.player_x) - pw / 2, defender_wall_y_truncated() - ph, pw, ph, 200);
+        edge(which, to_pixel(world.player_x) - pw / 2, player_wall_y_truncated() - ph, pw, ph, 200);
         edge(which, to_pixel(world.cloud_x) - cw, world.cloud_y, cw, ch, 201);
         bind_resources();
         prepare_drawing();

@@ -28,7 +28,7 @@ const int WALKER_BOX_BOTTOM = 224;
 const int WALKER_BOX_HALF = 10;
 
 // The ground before the gate, where the attackers batter the door.
-const int GATE_GROUND_BOTTOM = WALL_FOOT + 12;
+const int DOOR_GROUND_BOTTOM = WALL_FOOT + 12;
 
 // One column of the walk: its wall row, and the aim zone of a defender standing at
 // the column's left edge, as the game computes it.
@@ -174,7 +174,7 @@ TEST_F(Wall, FromEveryStretchTheAimReachesTheGroundBeforeTheGate)
         SCOPED_TRACE(name(l));
         bool reached = false;
         for (int x = l.left; x <= l.right; x++)
-            reached |= at(x).reaches(DOOR_LEFT, WALL_FOOT, DOOR_RIGHT, GATE_GROUND_BOTTOM);
+            reached |= at(x).reaches(DOOR_LEFT, WALL_FOOT, DOOR_RIGHT, DOOR_GROUND_BOTTOM);
         EXPECT_TRUE(reached);
     }
 }

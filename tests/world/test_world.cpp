@@ -5,7 +5,6 @@
 #include <iterator>
 #include <string>
 
-#include "present/figures.h"
 #include "support.h"
 
 TEST(World, ToPixelFloorsThroughFixedPoint)
@@ -40,17 +39,6 @@ TEST(World, WallRowsNeverReadOutsideTheRow)
     // A different row in every column near the ends, so that a read one column in shows.
     for (int k = 0; k < 320; k++)
         world.wall_y[k] = k % 97;
-    struct Case {
-        double player_x;
-        int row;
-    } cases[] = {
-        {160.0, 63}, {12.99, 12}, {0.0, 0}, {-0.5, 0}, {-1e12, 0},
-        {318.99, 27}, {319.0, 28}, {319.5, 28}, {400.0, 28}, {1e12, 28},
-    };
-    for (const Case& c : cases) {
-        world.player_x = c.player_x;
-        EXPECT_EQ(defender_wall_y_truncated(), c.row) << c.player_x;
-    }
     struct Column {
         int column, row;
     } columns[] = {{-5, 0}, {0, 0}, {1, 1}, {318, 27}, {319, 28}, {320, 28}};

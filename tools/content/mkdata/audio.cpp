@@ -1,5 +1,6 @@
-// The game's five sound effects, synthesised from oscillators, filters and our own
-// fixed-seed noise so that every build writes the same bytes.
+// The game's sound effects (the object table's KIND_SAMPLE rows), synthesised
+// from oscillators, filters and our own fixed-seed noise so that every build
+// writes the same bytes.
 #include "audio.h"
 
 #include <algorithm>
