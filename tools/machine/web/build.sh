@@ -139,16 +139,21 @@ cmp -s "$out/game/instruments-check/patches.dat" "$native/patches.dat" ||
 
 # --- The resource file's generator -------------------------------------------------
 # The native build's own (tools/content/mkdata/), for the page to make
-# kelmdata.dat instead of downloading it: 53 kB gzipped instead of 163. For
-# speed (-O2): the dialog waits for it, the CPU of a phone four times slower.
-# Checked here under Node, as shipped: it must write the native file byte for byte.
+# kelmdata.dat instead of downloading it: 48 kB gzipped instead of 163.
+# Compiled for speed (-O2: the dialog waits for it, on a phone's CPU four
+# times slower), linked for size (-Oz: 5 kB less, as fast). Checked here under
+# Node, as shipped: it must write the native file byte for byte.
 step "The resource file's generator: kelm-data.js and kelm-data.wasm"
-data_gen=$(find "$root/tools/content/mkdata" -maxdepth 1 -name '*.cpp' ! -name main.cpp | LC_ALL=C sort)
-# shellcheck disable=SC2086
-quietly "$out/game/data.log" em++ -std=c++17 -O2 -fno-exceptions -ffile-prefix-map="$root"=. \
-    -I"$root/tools/content/mkdata" -I"$root/src" -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 --no-entry \
+mkdir -p "$out/game/data"
+rm -f "$out/game/data/"*.o
+for source in $(find "$root/tools/content/mkdata" -maxdepth 1 -name '*.cpp' ! -name main.cpp | LC_ALL=C sort) \
+    "$here/data/kelm_data.cpp"; do
+    quietly "$out/game/data.log" em++ -std=c++17 -O2 -fno-exceptions -ffile-prefix-map="$root"=. \
+        -I"$root/tools/content/mkdata" -I"$root/src" -c "$source" -o "$out/game/data/$(basename "$source").o"
+done
+quietly "$out/game/data.log" em++ -Oz -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 --no-entry \
     -sMODULARIZE=1 -sEXPORT_NAME=KelmData -sENVIRONMENT=web,worker \
-    $data_gen "$here/data/kelm_data.cpp" -o "$out/kelm-data.js"
+    "$out/game/data/"*.o -o "$out/kelm-data.js"
 rm -f "$out/game/kelmdata-made.dat"
 quietly "$out/game/data-check.log" node -e '
     const fs = require("fs");

@@ -29,7 +29,8 @@ while read -r f; do
     size=$(stat -c %s "build-web/$f")
     gz=$(gzip -9 -c "build-web/$f" | wc -c)
     case "$f" in
-    index.html|bridge.js|loader.js|kelm.js|kelm.wasm|kelm-data.js|kelm-data.wasm) mark="*"; first_gz=$((first_gz + gz)) ;;
+    index.html|bridge.js|fit.js|status.js|sound.js|controls.js|offline.js|loader.js|kelm.js|kelm.wasm|kelm-data.js|kelm-data.wasm)
+        mark="*"; first_gz=$((first_gz + gz)) ;;
     *) mark=" " ;;
     esac
     printf '  %s %-22s %9d %9d\n' "$mark" "$f" "$size" "$gz"
@@ -136,13 +137,13 @@ node -e '
     const range = (v) => `median ${Math.round(median(v))} ms (${Math.round(Math.min(...v))}-${Math.round(Math.max(...v))}, ${v.length} loads)`;
     console.log(`Page load to dialog: ${range(dialog)}`);
     console.log(`Page load to dialog, mobile throttling (150 ms, 1.6 Mbit/s, CPU 4x): ${range(mobile)}`);
-    console.log(`On the wire before it (the browser's count, headers included): median ${median(wire)} bytes ` +
+    console.log(`On the wire before it (counted by the browser, headers included): median ${median(wire)} bytes ` +
         `(${Math.min(...wire)}-${Math.max(...wire)})`);
     console.log(`Page load to dialog, a second visit offline (the offline copy): ${range(offline)}`);
     const us = (v) => `${Math.round(v * 1000)} µs`;
     console.log(`Time per frame, the median of each round: Linux ${us(median(native))}, page ${us(median(page))}, ` +
         `ratio ${(median(page) / median(native)).toFixed(2)} (medians of ${rounds} rounds; ` +
-        `the page's clock steps by ${us(Math.max(...step))})`);
+        `the clock of the page steps by ${us(Math.max(...step))})`);
     console.log(`Time per frame, the mean of each round: Linux ${us(median(nativeMean))}, page ${us(median(pageMean))}, ` +
         `ratio ${(median(pageMean) / median(nativeMean)).toFixed(2)}`);
     console.log(`Frames a second in play with the CPU 4x slower: median ${median(fps4x).toFixed(1)}`);

@@ -11,7 +11,7 @@
 // resource file is our own generated art and sound: the same generator the
 // native build runs makes it here, in a worker, while the program's code
 // still arrives (the file's 422 kB, 163 kB gzipped, most of it the sounds'
-// noise, come from 53 kB of generator), and the bytes are checked against the
+// noise, come from 48 kB of generator), and the bytes are checked against the
 // native build's own. Then main runs ('started') with an instrument set that
 // holds only its index, so the dialog shows without waiting for the
 // instruments' 2 MB.
