@@ -133,7 +133,7 @@ struct World {
     BITMAP* back_buffer = nullptr;         // start-up: 8-bit, 320x240, each frame composed in it
 
     // Borrowed views into data, bound at start-up: the two maps the rules read
-    // under their own names, and every object whose row in layout/objects.h is
+    // under their own names, and every object whose row in layout/resource_table.h is
     // BOUND (null elsewhere). Reach them through picture_of and friends below.
     BITMAP* route_map = nullptr;           // start-up: the heading an attacker takes at each pixel
     BITMAP* ground_map = nullptr;          // start-up: the ground codes (GROUND_*) by pixel
@@ -147,7 +147,7 @@ extern World world;
 void reset_world();
 
 // Binds the handles of the loaded resource file (world.data must be set): every
-// BOUND row of layout/objects.h.
+// BOUND row of layout/resource_table.h.
 void bind_resources();
 
 // The wall-top row of a column; a column off the field reads its nearest edge,

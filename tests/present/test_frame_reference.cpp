@@ -205,7 +205,9 @@ void compare(const char* name)
     SCOPED_TRACE(name);
     compose_frame();
     reference_frame();
-    EXPECT_EQ(first_difference(), "");
+    EXPECT_EQ(first_difference(), "")
+        << "compose_frame and reference_frame, its second composition in this file, differ: a picture or step "
+           "drawn by one and not the other, or in another place in the order";
 }
 
 }  // namespace
