@@ -18,10 +18,11 @@ shift || true
 # private X server (xvfb), drive it (xdotool), read its window back (imagemagick's
 # import) and see the library's message box (x11-utils' xmessage, which the
 # library itself starts); a window manager (openbox) closes, minimises and
-# unfocuses it as a player's desktop does, asked through wmctrl.
+# unfocuses it as a player's desktop does, asked through wmctrl. Node runs the
+# web page's own logic (tests/web/) with its built-in test runner.
 packages="cmake g++ make pkg-config liballegro4-dev libx11-dev"
 if [ -z "$game_only" ]; then
-    packages="$packages libgtest-dev nlohmann-json3-dev libpng-dev xvfb xdotool imagemagick x11-utils openbox wmctrl desktop-file-utils appstream lintian dpkg-dev file"
+    packages="$packages libgtest-dev nlohmann-json3-dev libpng-dev xvfb xdotool imagemagick x11-utils openbox wmctrl desktop-file-utils appstream lintian dpkg-dev file nodejs"
 fi
 # The fuzz build (tools/dev/fuzz/run.sh) needs clang and its libFuzzer runtime;
 # a clang build (CI's, -DCMAKE_CXX_COMPILER=clang++-14) needs clang.

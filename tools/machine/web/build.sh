@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the game for a web page (Debian 12, run as root): build-web/ holds
-# index.html, loader.js (how the page loads the rest), kelm.js and kelm.wasm
-# (the game), kelmdata.dat (the native build's resource file), and
+# index.html and the page's scripts (src/platform/web/page/: loader.js, how
+# the page loads the rest, runs last), kelm.js and kelm.wasm
+# (the game), kelm-data.js and .wasm (the resource file's generator, which the
+# page runs instead of downloading the native build's kelmdata.dat), and
 # kelm-instruments.js and .wasm (the music's instruments' generator, which the
 # page runs after the dialog shows instead of downloading its 2 MB of output).
 # build-web/files.txt lists the page's files, one a line. Served as it is by
@@ -135,20 +137,56 @@ quietly "$out/game/instruments-check.log" node --no-experimental-fetch \
 cmp -s "$out/game/instruments-check/patches.dat" "$native/patches.dat" ||
     { echo "failed: the instruments made for the page differ from the native build's patches.dat" >&2; exit 1; }
 
+# --- The resource file's generator -------------------------------------------------
+# The native build's own (tools/content/mkdata/), for the page to make
+# kelmdata.dat instead of downloading it: 48 kB gzipped instead of 163.
+# Compiled for speed (-O2: the dialog waits for it, on a phone's CPU four
+# times slower), linked for size (-Oz: 5 kB less, as fast). Checked here under
+# Node, as shipped: it must write the native file byte for byte.
+step "The resource file's generator: kelm-data.js and kelm-data.wasm"
+mkdir -p "$out/game/data"
+rm -f "$out/game/data/"*.o
+for source in $(find "$root/tools/content/mkdata" -maxdepth 1 -name '*.cpp' ! -name main.cpp | LC_ALL=C sort) \
+    "$here/data/kelm_data.cpp"; do
+    quietly "$out/game/data.log" em++ -std=c++17 -O2 -fno-exceptions -ffile-prefix-map="$root"=. \
+        -I"$root/tools/content/mkdata" -I"$root/src" -c "$source" -o "$out/game/data/$(basename "$source").o"
+done
+quietly "$out/game/data.log" em++ -Oz -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 --no-entry \
+    -sMODULARIZE=1 -sEXPORT_NAME=KelmData -sENVIRONMENT=web,worker \
+    "$out/game/data/"*.o -o "$out/kelm-data.js"
+rm -f "$out/game/kelmdata-made.dat"
+quietly "$out/game/data-check.log" node -e '
+    const fs = require("fs");
+    const [code, wasm, to] = process.argv.slice(1);
+    const KelmData = new Function(fs.readFileSync(code, "utf8") + "\nreturn KelmData;")();
+    KelmData({ wasmBinary: fs.readFileSync(wasm) }).then((m) => {
+        const at = m._kelm_data_make();
+        fs.writeFileSync(to, m.HEAPU8.subarray(at, at + m._kelm_data_size()));
+    }).catch((error) => { console.error(error); process.exit(1); });
+' "$out/kelm-data.js" "$out/kelm-data.wasm" "$out/game/kelmdata-made.dat"
+cmp -s "$out/game/kelmdata-made.dat" "$native/media/kelmdata.dat" ||
+    { echo "failed: the resource file made for the page differs from the native build's kelmdata.dat" >&2; exit 1; }
+
 # --- The page --------------------------------------------------------------------
-step "The page: index.html, loader.js, the game, its resource file and the generator in build-web/"
-cp "$root/src/platform/web/page/index.html" "$out/index.html"
+step "The page: index.html, its scripts, the game, its resource file and the generator in build-web/"
+# The page's scripts, each a job of its own, in the order index.html runs them
+# (the loader, written below, last; offline.js, which holds the version, after
+# every other file is known).
+page_scripts="bridge.js fit.js status.js sound.js controls.js"
+for f in index.html $page_scripts; do cp "$root/src/platform/web/page/$f" "$out/"; done
 cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
-cp "$native/media/kelmdata.dat" "$out/kelmdata.dat"
-# The loader knows each file's length and SHA-256, the instruments' own, and
-# the instrument set's index alone (the set the game starts with).
-python3 - "$out" "$native/patches.dat" "$root/src/platform/web/page/loader.js" <<'PY'
+cp "$allegro/lib/web/web_mixer_worklet.js" "$out/kelm-mixer.js"
+rm -f "$out/kelmdata.dat"
+# The loader knows each file's length and SHA-256, the resource file's and the
+# instruments' own, and the instrument set's index alone (the set the game
+# starts with).
+python3 - "$out" "$native/patches.dat" "$root/src/platform/web/page/loader.js" "$native/media/kelmdata.dat" <<'PY'
 import base64, hashlib, json, struct, sys
-out, patches, loader = sys.argv[1:]
+out, patches, loader, data = sys.argv[1:]
 def described(data):
     return {"size": len(data), "sha256": hashlib.sha256(data).hexdigest()}
 files = {}
-for name in ["kelm.js", "kelm.wasm", "kelmdata.dat", "kelm-instruments.js", "kelm-instruments.wasm"]:
+for name in ["kelm.js", "kelm.wasm", "kelm-data.js", "kelm-data.wasm", "kelm-instruments.js", "kelm-instruments.wasm"]:
     with open(f"{out}/{name}", "rb") as f:
         files[name] = described(f.read())
 with open(patches, "rb") as f:
@@ -168,7 +206,9 @@ for _ in range(count):
         index = whole[start:at]
 assert index is not None, "no default_cfg in patches.dat"
 alone = b"slh.ALL." + struct.pack(">I", 1) + index
-built = {"files": files, "instruments": described(whole), "index": base64.b64encode(alone).decode()}
+with open(data, "rb") as f:
+    made = described(f.read())
+built = {"files": files, "data": made, "instruments": described(whole), "index": base64.b64encode(alone).decode()}
 with open(loader) as f:
     text = f.read()
 assert "/*@BUILT@*/ null" in text
@@ -176,8 +216,9 @@ with open(f"{out}/loader.js", "w") as f:
     f.write(text.replace("/*@BUILT@*/ null", json.dumps(built, sort_keys=True)))
 PY
 # Every file the page needs, for the release's zip and the offline copy.
-printf '%s\n' index.html loader.js kelm.js kelm.wasm kelmdata.dat kelm-instruments.js kelm-instruments.wasm \
-    > "$out/files.txt"
+# shellcheck disable=SC2086
+printf '%s\n' index.html $page_scripts loader.js kelm.js kelm.wasm kelm-data.js kelm-data.wasm kelm-instruments.js \
+    kelm-instruments.wasm kelm-mixer.js > "$out/files.txt"
 
 # --- The offline copy and the app's manifest ---------------------------------------
 # The icons from the game's own (the native build's kelm.ico), the manifest, and
@@ -188,14 +229,23 @@ step "The offline copy: sw.js, manifest.webmanifest and the icons"
 python3 "$here/icons.py" "$native/kelm.ico" "$out" 192 512
 cp "$root/src/platform/web/page/manifest.webmanifest" "$out/"
 printf '%s\n' manifest.webmanifest icon-192.png icon-512.png >> "$out/files.txt"
-files_hash=$(cd "$out" && xargs sha256sum < files.txt | sha256sum | cut -c1-16)
+# The version: a hash of every file's contents and of the two that are
+# written with it (offline.js tells the worker the page's version; sw.js
+# names its cache after it).
+version=$( (cd "$out" && xargs sha256sum < files.txt
+    cd "$root/src/platform/web/page" && sha256sum offline.js sw.js) | sha256sum | cut -c1-16)
+sed -e "s/@KELM_VERSION@/$version/" "$root/src/platform/web/page/offline.js" > "$out/offline.js"
+echo offline.js >> "$out/files.txt"
 # Each file with its SHA-256, which the worker checks before it keeps a copy
 # (sw.js itself, which holds them, with none).
 files_list=$(cd "$out" && xargs sha256sum < files.txt | awk '{printf "%s[\"%s\", \"%s\"]", (NR > 1 ? ", " : ""), $2, $1}')
 files_list="$files_list, [\"sw.js\", null]"
 echo sw.js >> "$out/files.txt"
-sed -e "s/@KELM_FILES_HASH@/$files_hash/" -e "s/@KELM_FILES@/$files_list/" "$root/src/platform/web/page/sw.js" > "$out/sw.js"
-grep -q "kelm-$files_hash" "$out/sw.js" || { echo "failed: sw.js has no cache name" >&2; exit 1; }
+sed -e "s/@KELM_VERSION@/$version/" -e "s|/\*@KELM_FILES@\*/ \[\]|[$files_list]|" \
+    "$root/src/platform/web/page/sw.js" > "$out/sw.js"
+grep -q "^const VERSION = '$version';" "$out/sw.js" && grep -q "\"sw.js\", null\]\];" "$out/sw.js" &&
+    grep -q "VERSION = '$version';" "$out/offline.js" ||
+    { echo "failed: sw.js or offline.js has no version or no files" >&2; exit 1; }
 
 
 while read -r f; do

@@ -35,10 +35,10 @@ mkdir -p "$work/refs"
 } > "$work/refs.sim"
 (cd build && ./kelm-sim < "$work/refs.sim" >/dev/null)
 
-# The page as built, and the same page without its resource file, each from a
-# server of its own.
+# The page as built, and the same page without its resource file's generator,
+# each from a server of its own.
 mkdir -p "$work/nodata"
-grep -vx kelmdata.dat build-web/files.txt | (cd build-web && xargs cp -t "$work/nodata/")
+grep -vx kelm-data.wasm build-web/files.txt | (cd build-web && xargs cp -t "$work/nodata/")
 echo "== Serving build-web/ on 127.0.0.1"
 serve "$root/build-web"
 url=$served_url

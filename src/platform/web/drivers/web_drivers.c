@@ -43,3 +43,11 @@ END_MIDI_DRIVER_LIST
 
 BEGIN_JOYSTICK_DRIVER_LIST
 END_JOYSTICK_DRIVER_LIST
+
+/* The colour depths whose drawing code is linked in: 8-bit alone, the only
+ * one the screen driver takes and the only one the game draws in. The
+ * library's own list (its vtable.c, left out of this build) names all five,
+ * which would add 18 kB to the page's download before the first picture. */
+BEGIN_COLOR_DEPTH_LIST
+   COLOR_DEPTH_8
+END_COLOR_DEPTH_LIST

@@ -10,8 +10,12 @@
  * program makes of it: the page neither scrolls on the arrows and Space nor
  * opens its tools on F12, unless Ctrl, Alt or Meta is held with it (the
  * browser's own shortcuts) or the key is F5 or F11 (reload, full screen), which
- * the player keeps. When the page loses the focus, every key counts as released:
- * the page hears no key going up elsewhere.
+ * the player keeps. Tab and Shift+Tab are the page's too (its controls are
+ * reached by them), Enter is the page's on one of its controls (it presses
+ * it), and Esc is the page's while the page's help is open (it closes the
+ * help: kelmBridge.setHelpOpen). When the page loses the focus or is hidden,
+ * every key counts as released: the page hears no key going up elsewhere. The
+ * listeners are web_library.js's.
  *
  * The driver is polled: a program waiting in a loop for a key to change polls
  * the keyboard, and a poll after the program has held the thread for a while
@@ -55,62 +59,6 @@ static const struct {
  * release waits for the poll after the one that first sees them. */
 static char unread[KEY_MAX];
 static char release_owed[KEY_MAX];
-
-EM_JS(void, web_keyboard_name, (const char *code, int scancode), {
-   if (!Module["webKeyboard"])
-      Module["webKeyboard"] = { scancodes: {}, listeners: null };
-   Module["webKeyboard"].scancodes[UTF8ToString(code)] = scancode;
-});
-
-EM_JS(void, web_keyboard_listen, (int key_f5, int key_f11), {
-   var keyboard = Module["webKeyboard"];
-   function shifts(event) {
-      return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-             (event.metaKey ? 8 : 0) | (event.getModifierState("CapsLock") ? 16 : 0) |
-             (event.getModifierState("NumLock") ? 32 : 0) | (event.getModifierState("ScrollLock") ? 64 : 0);
-   }
-   function key(event, pressed) {
-      var scancode = keyboard.scancodes[event.code];
-      if (!scancode)
-         return;
-      var character = -1;
-      if (pressed) {
-         if (event.key.length == 1 || (event.key.length == 2 && event.key.codePointAt(0) > 0xFFFF))
-            character = event.key.codePointAt(0);
-         else if (event.key == "Enter")
-            character = 13;
-         else if (event.key == "Backspace")
-            character = 8;
-         else if (event.key == "Tab")
-            character = 9;
-         else if (event.key == "Escape")
-            character = 27;
-         else
-            character = 0;
-      }
-      _web_keyboard_event(scancode, character, shifts(event));
-      var browsers_own = event.ctrlKey || event.altKey || event.metaKey ||
-                         scancode == key_f5 || scancode == key_f11;
-      if (!browsers_own)
-         event.preventDefault();
-   }
-   keyboard.listeners = {
-      keydown: function (event) { key(event, true); },
-      keyup: function (event) { key(event, false); },
-      blur: function () { _web_keyboard_lost(); }
-   };
-   for (var name in keyboard.listeners)
-      window.addEventListener(name, keyboard.listeners[name], true);
-});
-
-EM_JS(void, web_keyboard_stop, (void), {
-   var keyboard = Module["webKeyboard"];
-   if (keyboard && keyboard.listeners) {
-      for (var name in keyboard.listeners)
-         window.removeEventListener(name, keyboard.listeners[name], true);
-      keyboard.listeners = null;
-   }
-});
 
 /* character: what the key types (0 for none), or -1 for a release. */
 EMSCRIPTEN_KEEPALIVE void web_keyboard_event(int scancode, int character, int shifts)

@@ -6,10 +6,16 @@
  * smaller than the screen it holds. Pointer events speak for a mouse, a pen and
  * a finger alike (a finger or a pen's tip on the glass is the left button), so
  * the browser's imitation mouse events, which a touch sends all at once when
- * the finger lifts, are not listened to. One pointer at a time drives the game:
- * a second finger is ignored until the first lifts. As under X, the pointer
- * counts while it is over the canvas, and anywhere while a button is held (the
- * canvas captures it); releasing counts anywhere. The buttons are the browser's
+ * the finger lifts, are not listened to. The newest pointer still down on the
+ * canvas drives the game: a second finger takes over from the first, and when
+ * it lifts the first, still down, takes over again where it is (held: it fires
+ * or walks at once). As under X, the pointer counts while it is over the
+ * canvas, and anywhere while a button is held (the canvas captures it);
+ * releasing counts anywhere, and so does a release the page never hears: a
+ * pointer the browser cancels or whose capture goes elsewhere, and every
+ * pointer when the page loses the focus or is hidden, is let go. Which pointer
+ * decides, and what each event lets go, is web_pointers.js's (pure functions,
+ * tested under Node); the listeners are web_library.js's. The buttons are the browser's
  * own bits (left 1, right 2, middle 4), as the library numbers them. Over the
  * canvas the browser's own pointer is hidden, and its menu of the right button
  * or a long press is kept closed, and a finger neither scrolls nor zooms the
@@ -58,105 +64,6 @@ static int polled_once = FALSE;
 #define ANSWER_FIRST_ROW_Y (ANSWER_TOP + 3)
 #define ANSWER_ROW_HEIGHT 12
 #define ANSWERS 4
-
-EM_JS(int, web_mouse_listen, (void), {
-   var canvas = Module["canvas"];
-   if (!canvas)
-      return 0;
-   var mouse = { canvas: canvas, cursor: canvas.style.cursor, touchAction: canvas.style.touchAction,
-                 pointer: -1, answer: 0, turn: 0, turnPending: false };
-   function place(event) {
-      var box = canvas.getBoundingClientRect();
-      return [Math.floor((event.clientX - box.left) * canvas.width / box.width),
-              Math.floor((event.clientY - box.top) * canvas.height / box.height)];
-   }
-   function report(event, buttons) {
-      var at = place(event);
-      _web_mouse_event(at[0], at[1], 0, buttons);
-   }
-   function let_go(event, buttons) {
-      report(event, mouse.answer ? 0 : buttons);
-      if (buttons)
-         return;
-      mouse.pointer = -1;
-      if (mouse.answer) {
-         _web_keyboard_event(mouse.answer, -1, 0);
-         mouse.answer = 0;
-      }
-   }
-   mouse.listeners = [
-      [canvas, "pointerdown", function (event) {
-         event.preventDefault();
-         if (mouse.pointer >= 0 && mouse.pointer !== event.pointerId)
-            return;
-         mouse.pointer = event.pointerId;
-         try { canvas.setPointerCapture(event.pointerId); } catch (e) {}
-         var at = place(event);
-         var answer = mouse.answer || _web_mouse_answer_key(at[0], at[1]);
-         if (answer && !mouse.answer) {
-            mouse.answer = answer;
-            _web_keyboard_event(answer, 0, 0);
-         }
-         report(event, answer ? 0 : event.buttons);
-      }],
-      [canvas, "pointermove", function (event) {
-         if (mouse.pointer >= 0 && mouse.pointer !== event.pointerId)
-            return;
-         if (mouse.pointer < 0 && event.pointerType === "touch")
-            return;
-         report(event, mouse.pointer >= 0 && !mouse.answer ? event.buttons : 0);
-      }],
-      [canvas, "pointerup", function (event) {
-         if (mouse.pointer === event.pointerId)
-            let_go(event, event.buttons);
-      }],
-      [canvas, "pointercancel", function (event) {
-         if (mouse.pointer === event.pointerId)
-            let_go(event, 0);
-      }],
-      [canvas, "lostpointercapture", function (event) {
-         if (mouse.pointer === event.pointerId)
-            let_go(event, 0);
-      }],
-      [canvas, "wheel", function (event) {
-         _web_mouse_event(0, 0, event.deltaY < 0 ? 1 : -1, -1);
-         event.preventDefault();
-      }],
-      [canvas, "contextmenu", function (event) { event.preventDefault(); }],
-      [canvas, "touchstart", function (event) { event.preventDefault(); }]
-   ];
-   mouse.listeners.forEach(function (l) { l[0].addEventListener(l[1], l[2], { passive: false }); });
-   canvas.style.cursor = "none";
-   canvas.style.touchAction = "none";
-   Module["webMouse"] = mouse;
-   return 1;
-});
-
-EM_JS(void, web_mouse_stop, (void), {
-   var mouse = Module["webMouse"];
-   if (!mouse)
-      return;
-   mouse.listeners.forEach(function (l) { l[0].removeEventListener(l[1], l[2]); });
-   mouse.canvas.style.cursor = mouse.cursor;
-   mouse.canvas.style.touchAction = mouse.touchAction;
-   Module["webMouse"] = null;
-});
-
-/* Which turn of the browser's this is: the count goes up when the program
- * next hands the thread back (a microtask runs only then). */
-EM_JS(int, web_mouse_turn, (void), {
-   var mouse = Module["webMouse"];
-   if (!mouse)
-      return 0;
-   if (!mouse.turnPending) {
-      mouse.turnPending = true;
-      queueMicrotask(function () {
-         mouse.turn++;
-         mouse.turnPending = false;
-      });
-   }
-   return mouse.turn;
-});
 
 /* The number key of the answer whose row holds screen point (x, y), while the
  * game has not read the mouse yet; else 0. */

@@ -10,6 +10,7 @@
 
 #include "allegro.h"
 #include "allegro/internal/aintern.h"
+#include "web_library.h"
 
 #define SYSTEM_WEB    AL_ID('W','E','B',' ')
 #define GFX_WEB       AL_ID('W','E','B','G')

@@ -23,13 +23,15 @@
  * stretch from a memory bitmap to the screen, in its 8-bit memory bitmaps'
  * table, is ours. Each of the picture's pixels goes through the palette once
  * and is written as its 2x2 block to the screen and to the canvas's pixels
- * together; every other stretch is left to the library's own code.
+ * together; every other stretch is left to the library's own code. A line of
+ * the picture the same as at the last such stretch (the game's scene stands
+ * still where nothing moves) is not written again, nor put into the canvas,
+ * which keeps what it was given: a frame costs what moved in it.
  *
  * The canvas has the screen's size (640x480 for the game) and the page scales
  * it, so that a pixel of the picture stays one pixel of the canvas. Palette entries are 6-bit and
  * scaled to 8 bits as the library scales them for the X server and in its PCX
  * writer (_rgb_scale_6). Only 8-bit colour and one screen-sized page. */
-#include <emscripten.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -39,35 +41,16 @@
 static unsigned char *pixels = NULL;   /* the screen bitmap's memory */
 static uint32_t *canvas_pixels = NULL; /* the same picture, R G B A bytes each */
 static uint32_t colours[256];          /* the palette as canvas pixels */
+static uint64_t colour_pairs[256];     /* each of them twice, as two neighbouring canvas pixels */
+/* The picture last doubled onto the screen, its lines as they were, while the
+ * screen still shows them: a line the same again is neither converted nor put
+ * into the canvas (which keeps its pixels). Anything else drawn on the screen
+ * and every change of the palette lets them go. */
+static unsigned char *doubled = NULL;
+static int doubled_valid = FALSE;
+static int doubled_sw, doubled_sh, doubled_dx, doubled_dy;
 static int changed_from = 0;           /* the band of lines written since the last picture */
 static int changed_to = -1;
-
-EM_JS(int, web_canvas_open, (int width, int height), {
-   var canvas = Module["canvas"];
-   var context = canvas && canvas.getContext ? canvas.getContext("2d") : null;
-   if (!context)
-      return 0;
-   canvas.width = width;
-   canvas.height = height;
-   Module["webScreen"] = { context: context, image: context.createImageData(width, height) };
-   return 1;
-});
-
-EM_JS(void, web_canvas_show, (const uint32_t *rgba, int width, int height, int from, int to), {
-   var screen = Module["webScreen"];
-   /* An image over the program's memory, made again only when that memory
-    * has grown (and so moved). */
-   if (screen.buffer !== HEAPU8.buffer || screen.at !== rgba) {
-      screen.buffer = HEAPU8.buffer;
-      screen.at = rgba;
-      screen.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
-   }
-   screen.context.putImageData(screen.image, 0, 0, 0, from, width, to - from + 1);
-});
-
-EM_JS(void, web_canvas_close, (void), {
-   Module["webScreen"] = null;
-});
 
 static void show_lines(int from, int to)
 {
@@ -103,6 +86,7 @@ static void show_screen(void)
 
 static uintptr_t web_write_line(BITMAP *bmp, int line)
 {
+   doubled_valid = FALSE;
    if (line < changed_from)
       changed_from = line;
    if (line > changed_to)
@@ -125,11 +109,44 @@ static int stretch_is_doubling(BITMAP *source, BITMAP *dest, int sx, int sy, int
           dx >= left && dy >= top && dx + dw <= right && dy + dh <= bottom;
 }
 
+/* Whether two lines of n pixels are the same, eight at a time. */
+static int same_bytes(const unsigned char *a, const unsigned char *b, int n)
+{
+   uint64_t x, y;
+   int i = 0;
+   for (; i + 8 <= n; i += 8) {
+      memcpy(&x, a + i, 8);
+      memcpy(&y, b + i, 8);
+      if (x != y)
+         return FALSE;
+   }
+   return memcmp(a + i, b + i, (size_t)(n - i)) == 0;
+}
+
+/* A line of n pixels, each written as its 2x2 block: onto the screen's two
+ * lines at line (w pixels apart) and into the canvas's pixels at out. */
+static void double_line(const unsigned char *from, int n, unsigned char *line, uint32_t *out, int w)
+{
+   int i;
+   for (i = 0; i < n; i++) {
+      unsigned char c = from[i];
+      uint16_t two = (uint16_t)(c | c << 8);
+      memcpy(line + 2 * i, &two, 2);
+      memcpy(line + w + 2 * i, &two, 2);
+      memcpy(out + 2 * i, &colour_pairs[c], 8);
+      memcpy(out + w + 2 * i, &colour_pairs[c], 8);
+   }
+}
+
+/* Unchanged lines between two changed ones that are put into the canvas with
+ * them rather than cutting the band in two. */
+#define BAND_GAP 16
+
 static void web_stretch_to_screen(BITMAP *source, BITMAP *dest, int sx, int sy, int sw, int sh,
                                   int dx, int dy, int dw, int dh, int masked)
 {
    int w = gfx_web.w;
-   int r, i;
+   int r, same, band_from = -1, band_to = -1;
    if (!stretch_is_doubling(source, dest, sx, sy, sw, sh, dx, dy, dw, dh, masked)) {
       /* The library's own stretch, with the hook out of its way. */
       __linear_vtable8.do_stretch_blit = NULL;
@@ -141,21 +158,33 @@ static void web_stretch_to_screen(BITMAP *source, BITMAP *dest, int sx, int sy, 
       return;
    }
    show_changed();   /* anything drawn before, not yet shown */
+   same = doubled_valid && doubled_sw == sw && doubled_sh == sh && doubled_dx == dx && doubled_dy == dy;
    for (r = 0; r < sh; r++) {
       const unsigned char *from = source->line[sy + r] + sx;
+      unsigned char *last = doubled + (size_t)r * sw;
       int y = dy + 2 * r;
-      unsigned char *line = pixels + (size_t)y * w + dx;
-      uint32_t *out = canvas_pixels + (size_t)y * w + dx;
-      for (i = 0; i < sw; i++) {
-         unsigned char c = from[i];
-         uint32_t rgba = colours[c];
-         line[2 * i] = line[2 * i + 1] = c;
-         out[2 * i] = out[2 * i + 1] = rgba;
+      if (same && same_bytes(from, last, sw)) {
+         /* Unchanged: the band so far goes into the canvas, unless the next
+          * change comes within a few lines (one call for both is cheaper). */
+         if (band_from >= 0 && y - band_to > BAND_GAP) {
+            web_canvas_show(canvas_pixels, w, gfx_web.h, band_from, band_to);
+            band_from = -1;
+         }
+         continue;
       }
-      memcpy(line + w, line, (size_t)dw);
-      memcpy(out + w, out, (size_t)dw * sizeof(*out));
+      memcpy(last, from, (size_t)sw);
+      double_line(from, sw, pixels + (size_t)y * w + dx, canvas_pixels + (size_t)y * w + dx, w);
+      if (band_from < 0)
+         band_from = y;
+      band_to = y + 1;
    }
-   web_canvas_show(canvas_pixels, w, gfx_web.h, dy, dy + dh - 1);
+   if (band_from >= 0)
+      web_canvas_show(canvas_pixels, w, gfx_web.h, band_from, band_to);
+   doubled_valid = TRUE;
+   doubled_sw = sw;
+   doubled_sh = sh;
+   doubled_dx = dx;
+   doubled_dy = dy;
    _web_turn_for_frame();
 }
 
@@ -171,9 +200,12 @@ static void web_release_lines(BITMAP *bmp)
 static void web_set_palette(AL_CONST RGB *p, int from, int to, int retracesync)
 {
    int i;
-   for (i = from; i <= to; i++)
+   for (i = from; i <= to; i++) {
       colours[i] = (uint32_t)_rgb_scale_6[p[i].r & 63] | ((uint32_t)_rgb_scale_6[p[i].g & 63] << 8) |
                    ((uint32_t)_rgb_scale_6[p[i].b & 63] << 16) | 0xFF000000u;
+      colour_pairs[i] = (uint64_t)colours[i] << 32 | colours[i];
+   }
+   doubled_valid = FALSE;
    /* The picture changes colour at once, as on a real 8-bit screen. */
    if (pixels)
       show_screen();
@@ -194,8 +226,11 @@ static void web_screen_exit(BITMAP *bmp)
       __linear_vtable8.do_stretch_blit = NULL;
    free(pixels);
    free(canvas_pixels);
+   free(doubled);
    pixels = NULL;
    canvas_pixels = NULL;
+   doubled = NULL;
+   doubled_valid = FALSE;
 }
 
 static BITMAP *web_screen_init(int w, int h, int v_w, int v_h, int color_depth)
@@ -215,7 +250,9 @@ static BITMAP *web_screen_init(int w, int h, int v_w, int v_h, int color_depth)
    }
    pixels = calloc((size_t)w * h, 1);
    canvas_pixels = calloc((size_t)w * h, sizeof(*canvas_pixels));
-   bmp = pixels && canvas_pixels ? _make_bitmap(w, h, (uintptr_t)pixels, &gfx_web, 8, w) : NULL;
+   doubled = calloc((size_t)(w / 2 + 1) * (h / 2 + 1), 1);
+   doubled_valid = FALSE;
+   bmp = pixels && canvas_pixels && doubled ? _make_bitmap(w, h, (uintptr_t)pixels, &gfx_web, 8, w) : NULL;
    if (!bmp) {
       web_screen_exit(NULL);
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));

@@ -20,17 +20,22 @@
  *
  * A browser lets a page make no sound before the player has pressed a key or a
  * button on it: the audio context starts suspended and is resumed by the first
- * such gesture (the driver listens for them on the page). While the page is
- * hidden, its sound is suspended too, as its clock is (web_turn.c), and goes on
- * when it shows again. The page and its tests find the context and the node as
- * Module.webAudio.context and Module.webAudio.node (null until the processor is
- * ready), and which of the two plays as Module.webAudio.kind.
+ * such gesture (the driver listens for them on the page). A browser may refuse
+ * even then (a strict policy, no device): the game plays on silent, the page
+ * hears why through its bridge (kelmBridge.state.sound) and every later
+ * gesture tries again. While the page is hidden, its sound is suspended too,
+ * as its clock is (web_turn.c), and goes on when it shows again. Everything
+ * plays through one gain at the very end, the page's mute (kelmBridge.setMuted):
+ * the mix itself is unchanged. The page and its tests find the context, the
+ * node (null until the processor is ready), the gain and which node plays as
+ * kelmBridge.audio (context, node, output, kind). The browser's side of all
+ * this is web_library.js; the processor is web_mixer_worklet.js.
  *
  * The instruments: the game hands the synth a copy of its patch set at start-up
  * and the synth reads the instruments it needs from that copy when the music
  * starts. The page starts the game with a patch set that holds the index alone
  * (no instrument sounds), and makes the real one after the dialog shows
- * (loader.js). Then Module.webInstruments.arrive(objects) loads them, one
+ * (loader.js). Then kelmBridge.arriveInstruments(index, instruments) loads them, one
  * instrument a call: the copy is rewritten to hold the index and that one
  * instrument, and the synth asked to load what it lacks; in the end it holds
  * the index alone again, so that the music's start reads nothing more. Notes the
@@ -47,145 +52,6 @@
 #define PLAYBACK_RATE 44100
 
 static short *block = NULL;   /* one block, stereo, interleaved */
-
-EM_JS(int, web_audio_available, (void), {
-   return (typeof AudioContext !== "undefined" || typeof webkitAudioContext !== "undefined") ? 1 : 0;
-});
-
-EM_JS(int, web_audio_open, (int rate, int frames, int ahead, short *samples), {
-   var Context = typeof AudioContext !== "undefined" ? AudioContext : webkitAudioContext;
-   var context;
-   try {
-      context = new Context({ sampleRate: rate });
-   } catch (e) {
-      try {
-         context = new Context();
-      } catch (e2) {
-         return 0;
-      }
-   }
-   var audio = { context: context, node: null, kind: null, started: false, closed: false };
-   /* One block from the mixer, as the two channels' floats. */
-   function mix(left, right) {
-      _web_sound_mix();
-      var mixed = HEAP16.subarray(samples >> 1, (samples >> 1) + frames * 2);
-      for (var i = 0; i < frames; i++) {
-         left[i] = mixed[2 * i] / 32768;
-         right[i] = mixed[2 * i + 1] / 32768;
-      }
-   }
-   function useScriptProcessor() {
-      var node = context.createScriptProcessor(frames, 0, 2);
-      node.onaudioprocess = function (event) {
-         mix(event.outputBuffer.getChannelData(0), event.outputBuffer.getChannelData(1));
-      };
-      node.connect(context.destination);
-      audio.node = node;
-      audio.kind = "ScriptProcessorNode";
-   }
-   /* The processor plays the queued blocks 128 frames at a time and hands each
-    * spent block back for the next mix; an empty queue plays silence. */
-   function processorSource() {
-      return "(" + function (frames, ahead) {
-         registerProcessor("kelm-mixer", class extends AudioWorkletProcessor {
-            constructor() {
-               super();
-               this.queue = [];
-               this.at = 0;
-               this.starved = 0;
-               this.port.onmessage = (event) => { this.queue.push(event.data); };
-               for (let i = 0; i < ahead; i++)
-                  this.port.postMessage([new Float32Array(frames), new Float32Array(frames)]);
-            }
-            process(inputs, outputs) {
-               const out = outputs[0];
-               const n = out[0].length;
-               let done = 0;
-               while (done < n) {
-                  const playing = this.queue[0];
-                  if (!playing) {
-                     this.starved++;
-                     break;
-                  }
-                  const take = Math.min(n - done, frames - this.at);
-                  out[0].set(playing[0].subarray(this.at, this.at + take), done);
-                  out[1].set(playing[1].subarray(this.at, this.at + take), done);
-                  done += take;
-                  this.at += take;
-                  if (this.at === frames) {
-                     this.queue.shift();
-                     this.at = 0;
-                     this.port.postMessage(playing, [playing[0].buffer, playing[1].buffer]);
-                  }
-               }
-               return true;
-            }
-         });
-      } + ")(" + frames + ", " + ahead + ");";
-   }
-   if (context.audioWorklet && typeof AudioWorkletNode !== "undefined") {
-      var url = URL.createObjectURL(new Blob([processorSource()], { type: "text/javascript" }));
-      context.audioWorklet.addModule(url).then(function () {
-         URL.revokeObjectURL(url);
-         if (audio.closed)
-            return;
-         var node = new AudioWorkletNode(context, "kelm-mixer",
-                                         { numberOfInputs: 0, outputChannelCount: [2] });
-         node.port.onmessage = function (event) {
-            if (audio.closed)
-               return;
-            var spent = event.data;
-            mix(spent[0], spent[1]);
-            node.port.postMessage(spent, [spent[0].buffer, spent[1].buffer]);
-         };
-         node.connect(context.destination);
-         audio.node = node;
-         audio.kind = "AudioWorkletNode";
-      }, function () {
-         URL.revokeObjectURL(url);
-         if (!audio.closed)
-            useScriptProcessor();
-      });
-   } else {
-      useScriptProcessor();
-   }
-   audio.gesture = function () {
-      audio.started = true;
-      if (!document.hidden)
-         context.resume();
-   };
-   audio.visibility = function () {
-      if (document.hidden)
-         context.suspend();
-      else if (audio.started)
-         context.resume();
-   };
-   ["keydown", "mousedown", "pointerdown", "touchend"].forEach(function (name) {
-      window.addEventListener(name, audio.gesture, true);
-   });
-   document.addEventListener("visibilitychange", audio.visibility);
-   Module["webAudio"] = audio;
-   return context.sampleRate;
-});
-
-EM_JS(void, web_audio_close, (void), {
-   var audio = Module["webAudio"];
-   if (!audio)
-      return;
-   audio.closed = true;
-   ["keydown", "mousedown", "pointerdown", "touchend"].forEach(function (name) {
-      window.removeEventListener(name, audio.gesture, true);
-   });
-   document.removeEventListener("visibilitychange", audio.visibility);
-   if (audio.node) {
-      audio.node.onaudioprocess = null;
-      if (audio.node.port)
-         audio.node.port.onmessage = null;
-      audio.node.disconnect();
-   }
-   audio.context.close();
-   Module["webAudio"] = null;
-});
 
 EMSCRIPTEN_KEEPALIVE void web_sound_mix(void)
 {
@@ -226,49 +92,6 @@ EMSCRIPTEN_KEEPALIVE int web_instruments_load(void)
    memset(drums, TRUE, sizeof(drums));
    return midi_driver->load_patches(programs, drums);
 }
-
-EM_JS(void, web_instruments_offer, (void), {
-   /* objects: the index (a datafile object's bytes, its properties first) and
-    * the instruments, each the same; written one instrument at a time. */
-   function datafile(objects) {
-      var size = 12;
-      objects.forEach(function (o) { size += o.length; });
-      var bytes = new Uint8Array(size);
-      var view = new DataView(bytes.buffer);
-      view.setUint32(0, 0x736C682E);   /* "slh.": not compressed */
-      view.setUint32(4, 0x414C4C2E);   /* "ALL." */
-      view.setUint32(8, objects.length);
-      var at = 12;
-      objects.forEach(function (o) { bytes.set(o, at); at += o.length; });
-      return bytes;
-   }
-   /* One instrument a task, so that the picture goes on between them. */
-   Module["webInstruments"] = {
-      loaded: 0,
-      arrive: function (index, instruments) {
-         var self = this;
-         return new Promise(function (resolve) {
-            var next = 0;
-            function step() {
-               var name = _web_instruments_file();
-               if (!name || Module["webAudio"] === null)
-                  return resolve(false);
-               var file = UTF8ToString(name);
-               if (next < instruments.length) {
-                  FS.writeFile(file, datafile([index, instruments[next++]]));
-                  _web_instruments_load();
-                  self.loaded++;
-                  setTimeout(step, 0);
-               } else {
-                  FS.writeFile(file, datafile([index]));
-                  resolve(true);
-               }
-            }
-            step();
-         });
-      }
-   };
-});
 
 static int web_sound_detect(int input)
 {

@@ -3,37 +3,14 @@
  * The browser's turns and the clock that runs the library's timers are
  * web_turn.c's; yielding the time slice is one such turn. The rest is the
  * page's: allegro_message() hands its text to the page's
- * Module.onAllegroMessage (an alert() without one), the window title is the
+ * bridge (kelmBridge's 'message' event), the window title is the
  * document's title, and the program lives in the working folder of the
  * in-memory file system, where the library looks for its own files (the
  * MIDI patches) beside it. */
-#include <emscripten.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "web_platform.h"
-
-EM_JS(void, web_show_message, (const char *text), {
-   var message = UTF8ToString(text);
-   if (Module["onAllegroMessage"])
-      Module["onAllegroMessage"](message);
-   else
-      alert(message);
-});
-
-EM_JS(void, web_set_title, (const char *text), {
-   document.title = UTF8ToString(text);
-});
-
-EM_JS(void, web_program_name, (char *out, int size), {
-   stringToUTF8(thisProgram.split("/").pop(), out, size);
-});
-
-EM_JS(int, web_screen_size, (int *width, int *height), {
-   HEAP32[width >> 2] = screen.width;
-   HEAP32[height >> 2] = screen.height;
-   return 0;
-});
 
 static int web_sys_init(void)
 {

@@ -21,8 +21,8 @@
  * gone by would have to make up for all of it at once (a game would run minutes
  * of play in a moment). The time a page spends hidden is left out, and the
  * program carries on where it stood. The page and its tests can read that
- * clock as Module.webTimerClock() (milliseconds), and the time handed to the
- * library's timers so far as Module.webTimerHanded() (also milliseconds). */
+ * clock as kelmBridge.clock() (milliseconds), and the time handed to the
+ * library's timers so far as kelmBridge.handed() (also milliseconds). */
 #include <emscripten.h>
 #include <math.h>
 
@@ -34,38 +34,6 @@ static double last_turn_end = 0.0;
 static int running = FALSE;
 static double handed_ms = 0.0;      /* of the clock, already given to the timers */
 static double handed_units = 0.0;   /* the same, in the library's timer units */
-
-EM_JS(void, web_clock_start, (void), {
-   var clock = { hidden_since: document.hidden ? performance.now() : -1, hidden_for: 0 };
-   clock.now = function () {
-      var now = clock.hidden_since >= 0 ? clock.hidden_since : performance.now();
-      return now - clock.hidden_for;
-   };
-   clock.listener = function () {
-      if (document.hidden && clock.hidden_since < 0)
-         clock.hidden_since = performance.now();
-      else if (!document.hidden && clock.hidden_since >= 0) {
-         clock.hidden_for += performance.now() - clock.hidden_since;
-         clock.hidden_since = -1;
-      }
-   };
-   document.addEventListener("visibilitychange", clock.listener);
-   clock.start = clock.now();
-   Module["webClock"] = clock;
-   Module["webTimerClock"] = function () { return clock.now() - clock.start; };
-   Module["webTimerHanded"] = function () { return _web_timer_handed(); };
-});
-
-EM_JS(double, web_clock_now, (void), {
-   return Module["webTimerClock"]();
-});
-
-EM_JS(void, web_clock_stop, (void), {
-   var clock = Module["webClock"];
-   if (clock)
-      document.removeEventListener("visibilitychange", clock.listener);
-   Module["webClock"] = null;
-});
 
 EMSCRIPTEN_KEEPALIVE double web_timer_handed(void)
 {
@@ -92,10 +60,6 @@ void _web_timer_catch_up(void)
       whole -= units;
    }
 }
-
-EM_ASYNC_JS(void, web_wait_for_frame, (void), {
-   await new Promise(function (resolve) { requestAnimationFrame(function () { resolve(); }); });
-});
 
 static void after_turn(void)
 {

@@ -1,5 +1,5 @@
 // Figures of the web build in headless Chromium, for docs/measurements.md:
-//   node measure.js --url URL --folder DIR --refs DIR [--loads N] [--play-seconds S]
+//   node measure.js --url URL --folder DIR --refs DIR [--loads N] [--play-seconds S] [--isolated]
 // prints, as JSON, the time from the start of each page load to the dialog on
 // the canvas (a fresh browser each time, nothing cached), as it is and under
 // Lighthouse's mobile throttling (150 ms round trips, 1.6 Mbit/s down, the CPU
@@ -10,7 +10,9 @@
 // the frames a second with the CPU four times slower; and the time from the
 // answer key to the first frame of play, with the music's instruments in and
 // with the answer before they are; and the time to the dialog on a second,
-// offline visit, from the page's offline copy.
+// offline visit, from the page's offline copy. --isolated: URL sends the
+// headers that isolate the page (test/serve.js --isolated), and so does the
+// server of this run's own, for the page's clock's finer steps (5 µs, not 100).
 'use strict';
 
 const path = require('path');
@@ -31,6 +33,7 @@ const url = argument('--url');
 const folder = argument('--folder');
 const loads = Number(argument('--loads', '5'));
 const playSeconds = Number(argument('--play-seconds', '6'));
+const isolated = process.argv.includes('--isolated');
 const dialog = readPcx(path.join(argument('--refs'), 'dialog.pcx'));
 
 // In the page, before its own scripts: the time of the first picture put into
@@ -121,7 +124,7 @@ async function load(kind) {
         if (name === 'kelm-instruments.wasm')
           await held;
         return false;
-      });
+      }, { isolated });
       from = server.url;
     }
     if (kind === 'mobile')
@@ -132,8 +135,19 @@ async function load(kind) {
     }
     await page.goto(from, { waitUntil: 'load' });
     const dialogAt = await web.pollUntil('dialog', () => web.inPage(page, () => window.kelmDialogAt));
-    if (kind === 'dialog' || kind === 'mobile')
-      return { dialogAt };
+    if (kind === 'dialog' || kind === 'mobile') {
+      // What came over the wire before it, headers included, by the browser's
+      // own count (Resource Timing's transferSize).
+      const wireBytes = await web.inPage(page, (at) => {
+        const navigation = performance.getEntriesByType('navigation')[0];
+        let bytes = navigation ? navigation.transferSize : 0;
+        for (const entry of performance.getEntriesByType('resource'))
+          if (entry.responseEnd <= at)
+            bytes += entry.transferSize;
+        return bytes;
+      }, dialogAt);
+      return { dialogAt, wireBytes };
+    }
     if (kind === 'offline') {
       await web.pollUntil('the offline copy', () => web.inPage(page, async () =>
         !!navigator.serviceWorker.controller || !!(await navigator.serviceWorker.getRegistration())?.active));
@@ -147,7 +161,7 @@ async function load(kind) {
       return { dialogAt: await web.pollUntil('dialog offline', () => web.inPage(page, () => window.kelmDialogAt)) };
     }
     if (kind === 'play')
-      await web.pollUntil('instruments', () => web.inPage(page, () => Module.webLoad.instruments === 'in'));
+      await web.pollUntil('instruments', () => web.inPage(page, () => kelmBridge.load.instruments === 'in'));
     await web.pressKey(page, '4');
     await sleep(1000);
     await web.inPage(page, () => { window.kelmFrameWork = []; window.kelmFrameTimes = []; });
@@ -155,14 +169,27 @@ async function load(kind) {
     const work = await web.inPage(page, () => window.kelmFrameWork);
     const times = await web.inPage(page, () => window.kelmFrameTimes);
     const startMs = await web.inPage(page, () => window.kelmFirstFrameAt - window.kelmAnswerAt);
-    const instruments = await web.inPage(page, () => Module.webLoad.instruments);
+    const instruments = await web.inPage(page, () => kelmBridge.load.instruments);
+    // The clock's step: the least time it shows go by.
+    const clockStepMs = await web.inPage(page, () => {
+      let least = Infinity;
+      for (let i = 0; i < 200; i++) {
+        const start = performance.now();
+        let now;
+        while ((now = performance.now()) === start)
+          ;
+        least = Math.min(least, now - start);
+      }
+      return least;
+    });
     release();
     const fps = (times.length - 1) * 1000 / (times[times.length - 1] - times[0]);
-    // Chromium's clock steps by 0.1 ms, about a frame's work here: the median
-    // of such steps says little, their mean (over hundreds of frames, each
-    // step's place in its 0.1 ms a matter of chance) says more.
+    // Chromium's clock steps by 0.1 ms unless the page is isolated, about a
+    // frame's work here: the median of such steps says little, their mean
+    // (over hundreds of frames, each step's place in its 0.1 ms a matter of
+    // chance) more; with 5 µs steps both tell.
     const frameMeanMs = work.reduce((a, b) => a + b, 0) / work.length;
-    return { dialogAt, frames: work.length, frameMs: median(work), frameMeanMs, startMs, fps, instruments };
+    return { dialogAt, frames: work.length, frameMs: median(work), frameMeanMs, startMs, fps, instruments, clockStepMs };
   } finally {
     await browser.close();
     if (server)
@@ -173,9 +200,12 @@ async function load(kind) {
 (async () => {
   const dialogMs = [];
   const mobileMs = [];
+  const mobileWireBytes = [];
   for (let i = 0; i < loads; i++) {
     dialogMs.push((await load('dialog')).dialogAt);
-    mobileMs.push((await load('mobile')).dialogAt);
+    const mobile = await load('mobile');
+    mobileMs.push(mobile.dialogAt);
+    mobileWireBytes.push(mobile.wireBytes);
   }
   const offlineMs = [];
   for (let i = 0; i < loads; i++)
@@ -183,8 +213,8 @@ async function load(kind) {
   const play = await load('play');
   const early = await load('early');
   console.log(JSON.stringify({
-    dialogMs, mobileMs, offlineMs, frames: play.frames, frameMs: play.frameMs, frameMeanMs: play.frameMeanMs, startMs: play.startMs,
-    earlyStartMs: early.startMs, earlyInstruments: early.instruments, fps4x: early.fps, fps: play.fps,
+    dialogMs, mobileMs, mobileWireBytes, offlineMs, frames: play.frames, frameMs: play.frameMs, frameMeanMs: play.frameMeanMs, startMs: play.startMs,
+    clockStepMs: play.clockStepMs, earlyStartMs: early.startMs, earlyInstruments: early.instruments, fps4x: early.fps, fps: play.fps,
   }));
 })().catch((error) => {
   console.error(error);

@@ -137,7 +137,7 @@ module.exports = function more(c) {
         const last = c.FIRST_ARROWS - 13;
         try {
           await web.pollUntil(`the count down to ${last}`, async () => {
-            const [n, clock] = await Promise.all([count(page), ask(page, () => Module.webTimerHanded())]);
+            const [n, clock] = await Promise.all([count(page), ask(page, () => kelmBridge.handed())]);
             if (n !== null && !seen.has(n))
               seen.set(n, clock);
             return n !== null && n <= last;
@@ -162,8 +162,8 @@ module.exports = function more(c) {
           ask(page, (p) => window.kelmProbe.differingAt('bombs', p) === 0, weaponPoints));
         // And back, at a press and release in one turn: the key is held for a
         // read. (Once the switch's own pause of 10 ticks is over.)
-        const switched = await ask(page, () => Module.webTimerHanded());
-        await web.pollUntil("the switch's pause over", () => ask(page, (t) => Module.webTimerHanded() > t + 250, switched));
+        const switched = await ask(page, () => kelmBridge.handed());
+        await web.pollUntil("the switch's pause over", () => ask(page, (t) => kelmBridge.handed() > t + 250, switched));
         await ask(page, () => {
           const b = document.getElementById('weaponButton');
           const init = { pointerId: 9, pointerType: 'touch', isPrimary: true, bubbles: true, cancelable: true };
@@ -313,7 +313,7 @@ module.exports = function more(c) {
           assert.equal(odd, -1, `${name}: at scale ${scale}, pixels ${fit.across.join(' ')} across, ${fit.down.join(' ')} down`);
           // The largest that fits beside the thumb controls, but for a whole
           // step within an eighth of it.
-          const strip = touch ? 64 : 0;
+          const strip = 64;   // the controls' strip, on every device
           const largest = Math.max(
             Math.min((viewport.width - strip) * viewport.deviceScaleFactor / 320, viewport.height * viewport.deviceScaleFactor / 240),
             Math.min(viewport.width * viewport.deviceScaleFactor / 320, (viewport.height - strip) * viewport.deviceScaleFactor / 240));
@@ -347,8 +347,7 @@ module.exports = function more(c) {
           } else {
             assert.ok(around.side && !overlap(around.side, around.picture), `${name}: the text on the picture`);
           }
-          if (touch)
-            assert.ok(around.pad && !overlap(around.pad, around.picture), `${name}: the controls on the picture`);
+          assert.ok(around.pad && !overlap(around.pad, around.picture), `${name}: the controls on the picture`);
           console.log(`# ${name}: text ${around.text}, ${fit.width}x${fit.height} screen pixels, game pixels ${Math.min(...widths)}` +
             `-${Math.max(...widths)} wide (largest fit ${largest.toFixed(2)})`);
         }
@@ -466,9 +465,9 @@ module.exports = function more(c) {
   // Each failure said on the page, never "Loading…" for ever.
   const FAILURES = [
     { path: 'missing-kelm.js/', says: /kelm\.js/ },
-    { path: 'missing-kelmdata.dat/', says: /kelmdata\.dat/ },
-    { path: 'cut-kelmdata.dat/', says: /kelmdata\.dat/ },
-    { path: 'damaged-kelmdata.dat/', says: /kelmdata\.dat|initialization failed/, noReload: true },
+    { path: 'missing-kelm-data.wasm/', says: /kelm-data\.wasm/ },
+    { path: 'cut-kelm-data.wasm/', says: /kelm-data\.wasm/ },
+    { path: 'damaged-kelm-data.wasm/', says: /kelm-data\.wasm/, noReload: true },
     { path: 'ok/', before: () => { delete window.WebAssembly; }, says: /WebAssembly/, noReload: true },
   ];
   test('every failure is said on the page', async (t) => {
@@ -535,4 +534,8 @@ module.exports = function more(c) {
       await browser.close();
     }
   });
+
+  // What the page's other tests share: the pictures sent to a page, and
+  // what it shows.
+  return { sendPictures, dialogShown, count, defenderColumn, notice, answerPoint };
 };

@@ -1,8 +1,11 @@
 // A static server that compresses as a web host does:
-//   node serve.js DIR
+//   node serve.js DIR [--isolated]
 // serves DIR on 127.0.0.1 at a port the system picks (printed as its first
 // line, "port N"), each file gzipped (level 9, made once) to a client that
-// accepts it, with its length; nothing kept by the browser (no-cache).
+// accepts it, with its length; nothing kept by the browser (no-cache). With
+// --isolated, also the headers that isolate the page from other sites
+// (Cross-Origin-Opener-Policy, Cross-Origin-Embedder-Policy), which a host may
+// send and which give the page's clock (performance.now) its finer steps.
 // The browser test also starts it in its own process (serveFolder), with a
 // hook that may answer a file itself: hold it back, or say it is missing. A
 // request a page's worker makes is answered there as any other, where the
@@ -20,7 +23,7 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 // Serves folder; answer(name, response), if given, may answer a request itself
 // (a promise of true) or leave it to the folder (false). Resolves to
 // { url, close }.
-function serveFolder(folder, answer = async () => false) {
+function serveFolder(folder, answer = async () => false, { isolated = false } = {}) {
   const root = path.resolve(folder);
   const packed = new Map();
   const server = http.createServer(async (request, response) => {
@@ -36,6 +39,10 @@ function serveFolder(folder, answer = async () => false) {
     let body = fs.readFileSync(file);
     const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-cache' };
+    if (isolated) {
+      headers['Cross-Origin-Opener-Policy'] = 'same-origin';
+      headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
+    }
     if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
       if (!packed.has(file))
         packed.set(file, zlib.gzipSync(body, { level: 9 }));
@@ -55,4 +62,5 @@ function serveFolder(folder, answer = async () => false) {
 module.exports = { serveFolder };
 
 if (require.main === module)
-  serveFolder(process.argv[2]).then(({ url }) => console.log(`port ${new URL(url).port}`));
+  serveFolder(process.argv[2], undefined, { isolated: process.argv.includes('--isolated') })
+    .then(({ url }) => console.log(`port ${new URL(url).port}`));

@@ -1,8 +1,8 @@
 // The web build in headless Chromium: the page shows the Linux game's dialog
 // to the pixel, plays, sounds, pauses while hidden and ends as the game does.
 //   node test.js --url URL --nodata-url URL --refs DIR --layout src/layout/layout.h
-// URL serves build-web/; the other serves the same page without the data
-// package. DIR holds kelm-sim's pictures of the Linux game (tools/machine/web/test.sh
+// URL serves build-web/; the other serves the same page without the resource
+// file's generator (kelm-data.wasm). DIR holds kelm-sim's pictures of the Linux game (tools/machine/web/test.sh
 // makes them): the dialog, and frames of play with each of the arrow counts a
 // few shots leave, with the arrows and with the bombs selected.
 'use strict';
@@ -16,6 +16,7 @@ const test = require('node:test');
 const { readPcx, colours } = require('./pcx');
 const web = require('./page');
 const more = require('./more');
+const platform = require('./platform');
 const { serveFolder } = require('./serve');
 
 function argument(name) {
@@ -66,22 +67,17 @@ function pointsWhere(a, b, keep = () => true) {
 // --- Loading: what the dialog needs first, the instruments after, failures said
 
 // Before the page's scripts: every report the loader makes to the page
-// (kelmPage, which the page defines), in order, with the page's time.
+// (through the bridge, which bridge.js makes), in order, with the page's time.
 function recordReports() {
   window.kelmReports = [];
-  let pageObject;
-  Object.defineProperty(window, 'kelmPage', {
+  let bridge;
+  Object.defineProperty(window, 'kelmBridge', {
     configurable: true,
-    get: () => pageObject,
+    get: () => bridge,
     set: (value) => {
-      pageObject = value;
-      for (const name of ['progress', 'failed', 'started', 'ended']) {
-        const original = value[name];
-        value[name] = (...args) => {
-          window.kelmReports.push([name, performance.now(), ...args]);
-          return original && original.apply(value, args);
-        };
-      }
+      bridge = value;
+      for (const name of ['progress', 'failed', 'started', 'ended'])
+        value.on(name, (...args) => window.kelmReports.push([name, performance.now(), ...args]));
     },
   });
 }
@@ -122,22 +118,29 @@ test('a file missing, cut off or damaged is said on the page, naming it', async 
   const wasm = await fromServer('kelm.wasm');
   const damaged = Buffer.from(wasm);
   damaged[damaged.length >> 1] ^= 0xff;
-  const data = await fromServer('kelmdata.dat');
-  const damagedData = Buffer.from(data);
-  damagedData[100] ^= 0x01;
+  const generator = await fromServer('kelm-data.wasm');
+  const damagedGenerator = Buffer.from(generator);
+  damagedGenerator[generator.length >> 1] ^= 0x01;
+  const generatorCode = await fromServer('kelm-data.js');
+  const damagedCode = Buffer.from(generatorCode);
+  damagedCode[generatorCode.length >> 1] ^= 0x01;
   // [what, file, its answer (or the network's error), words the message holds,
   // whether a reload can help]
   const cases = [
     ['missing program', 'kelm.js', { status: 404, body: 'no' }, ['kelm.js', 'missing'], false],
     ['missing program code', 'kelm.wasm', { status: 404, body: 'no' }, ['kelm.wasm', 'missing'], false],
-    ['missing resource file', 'kelmdata.dat', { status: 404, body: 'no' }, ['kelmdata.dat', 'missing'], false],
-    ['server failing', 'kelmdata.dat', { status: 503, body: 'busy' }, ['kelmdata.dat', '503', 'Reload'], true],
+    ['missing resource file\'s generator', 'kelm-data.wasm', { status: 404, body: 'no' },
+      ['kelm-data.wasm', 'missing'], false],
+    ['missing generator code', 'kelm-data.js', { status: 404, body: 'no' }, ['kelm-data.js', 'missing'], false],
+    ['server failing', 'kelm-data.wasm', { status: 503, body: 'busy' }, ['kelm-data.wasm', '503', 'Reload'], true],
     ['cut off program code', 'kelm.wasm', { status: 200, body: wasm.subarray(0, wasm.length >> 1) },
       ['kelm.wasm', 'cut off', 'Reload'], true],
     ['damaged program code', 'kelm.wasm', { status: 200, body: damaged }, ['kelm.wasm', 'damaged'], false],
-    ['cut off resource file', 'kelmdata.dat', { status: 200, body: data.subarray(0, 1000) },
-      ['kelmdata.dat', 'cut off', 'Reload'], true],
-    ['damaged resource file', 'kelmdata.dat', { status: 200, body: damagedData }, ['kelmdata.dat', 'damaged'], false],
+    ['cut off resource file\'s generator', 'kelm-data.wasm', { status: 200, body: generator.subarray(0, 1000) },
+      ['kelm-data.wasm', 'cut off', 'Reload'], true],
+    ['damaged resource file\'s generator', 'kelm-data.wasm', { status: 200, body: damagedGenerator },
+      ['kelm-data.wasm', 'damaged'], false],
+    ['damaged generator code', 'kelm-data.js', { status: 200, body: damagedCode }, ['kelm-data.js', 'damaged'], false],
     ['connection lost', 'kelm.js', 'connectionreset', ['kelm.js', 'Reload'], true],
   ];
   const browser = await web.launch();
@@ -172,11 +175,11 @@ test('a file missing, cut off or damaged is said on the page, naming it', async 
         }
       });
     }
-    await t.test('the page without its resource file says which file', async () => {
+    await t.test('the page without its resource file\'s generator says which file', async () => {
       const { page } = await openIntercepted(browser, nodataUrl, () => false);
       const failed = await web.pollUntil('the failure', () => web.inPage(page,
         () => window.kelmReports.find(([name]) => name === 'failed')));
-      assert.match(failed[2], /kelmdata\.dat/);
+      assert.match(failed[2], /kelm-data\.wasm/);
       await web.pollUntil('the message on the page', () => web.inPage(page,
         (text) => document.body.innerText.includes(text), failed[2]));
       await page.close();
@@ -186,32 +189,84 @@ test('a file missing, cut off or damaged is said on the page, naming it', async 
   }
 });
 
-test('a resource file the game refuses gives its start-up message', async () => {
-  // Whole, as the build made it (its length and digest in the loader), and
-  // still not a resource file: the game itself says so.
-  const junk = Buffer.alloc(4096, 'kelm');
-  const digest = require('crypto').createHash('sha256').update(junk).digest('hex');
-  const loader = (await fromServer('loader.js')).toString()
-    .replace(/"kelmdata\.dat": \{"sha256": "[0-9a-f]+", "size": \d+\}/,
-      `"kelmdata.dat": {"sha256": "${digest}", "size": ${junk.length}}`);
-  assert.ok(loader.includes(digest), 'the loader lists the resource file');
+// The loader as built, with what it knows of the files replaced: { name:
+// bytes } for the fetched files, data the resource file it is to accept.
+async function loaderKnowing(files, data) {
+  const sha = (bytes) => require('crypto').createHash('sha256').update(bytes).digest('hex');
+  const text = (await fromServer('loader.js')).toString();
+  const at = text.indexOf('var BUILT = ') + 'var BUILT = '.length;
+  const end = text.indexOf(';\n', at);
+  const built = JSON.parse(text.slice(at, end));
+  for (const [name, bytes] of Object.entries(files))
+    built.files[name] = { sha256: sha(bytes), size: bytes.length };
+  if (data)
+    built.data = { sha256: sha(data), size: data.length };
+  return text.slice(0, at) + JSON.stringify(built) + text.slice(end);
+}
+
+test('the resource file is made in the page and checked, or the page says why', async (t) => {
   const browser = await web.launch();
+  // A generator (its code checked as built) that makes other bytes.
+  const junk = Buffer.alloc(4096, 'kelm');
+  const fakeGenerator = Buffer.from(`var KelmData = function () {
+    var bytes = new TextEncoder().encode('kelm'.repeat(1024));
+    return Promise.resolve({ HEAPU8: bytes, _kelm_data_make: function () { return 0; },
+      _kelm_data_size: function () { return bytes.length; } });
+  };`);
+  const open = (loader, generatorCode) => openIntercepted(browser, gameUrl, (request, name) => {
+    if (name === 'loader.js')
+      request.respond({ status: 200, contentType: 'text/javascript', body: loader });
+    else if (name === 'kelm-data.js' && generatorCode)
+      request.respond({ status: 200, contentType: 'text/javascript', body: generatorCode });
+    else
+      return false;
+    return true;
+  });
+  const reported = (page) => web.pollUntil('the end', () => web.inPage(page,
+    () => window.kelmReports.find(([name]) => name === 'ended' || name === 'failed')));
   try {
-    const { page, errors } = await openIntercepted(browser, gameUrl, (request, name) => {
-      if (name === 'kelmdata.dat')
-        request.respond({ status: 200, contentType: 'application/octet-stream', body: junk });
-      else if (name === 'loader.js')
-        request.respond({ status: 200, contentType: 'text/javascript', body: loader });
-      else
-        return false;
-      return true;
+    await t.test('made bytes other than the build\'s are refused, naming the generator', async () => {
+      const wrongSum = Buffer.alloc(421708, 1);
+      const { page, errors } = await open(await loaderKnowing({}, wrongSum));
+      const failed = await reported(page);
+      assert.equal(failed[0], 'failed');
+      assert.match(failed[2], /kelm-data\.js and kelm-data\.wasm/);
+      assert.equal(failed[3], false, 'a reload cannot help');
+      assert.deepEqual(errors, []);
+      await page.close();
     });
-    const ended = await web.pollUntil('the end', () => web.inPage(page,
-      () => window.kelmReports.find(([name]) => name === 'ended' || name === 'failed')));
-    assert.deepEqual([ended[0], ended[2]], ['ended', STARTUP_FAILED]);
-    await web.pollUntil('the message on the page', () => web.inPage(page,
-      (text) => document.body.innerText.includes(text), STARTUP_FAILED));
-    assert.deepEqual(errors, []);
+    await t.test('a generator that stops is said, with Reload', async () => {
+      const stops = Buffer.from('var KelmData = function () { return Promise.reject(new Error("out of memory")); };');
+      const { page, errors } = await open(await loaderKnowing({ 'kelm-data.js': stops }), stops);
+      const failed = await reported(page);
+      assert.equal(failed[0], 'failed');
+      assert.match(failed[2], /resource file could not be made.*out of memory/);
+      assert.equal(failed[3], true, 'a reload can help');
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+    await t.test('a resource file the game refuses gives its start-up message', async () => {
+      // Whole, as the build made it (its length and digest in the loader), and
+      // still not a resource file: the game itself says so.
+      const { page, errors } = await open(await loaderKnowing({ 'kelm-data.js': fakeGenerator }, junk), fakeGenerator);
+      const ended = await reported(page);
+      assert.deepEqual([ended[0], ended[2]], ['ended', STARTUP_FAILED]);
+      await web.pollUntil('the message on the page', () => web.inPage(page,
+        (text) => document.body.innerText.includes(text), STARTUP_FAILED));
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+    await t.test('without workers it is made on the page\'s own thread, and the dialog shows', async () => {
+      const dialog = picture('dialog');
+      const { page, errors } = await openIntercepted(browser, gameUrl, null,
+        (p) => p.evaluateOnNewDocument(() => { delete window.Worker; }));
+      await web.sendPicture(page, 'dialog', dialog, dialog.rgb);
+      await web.pollUntil('dialog', () => web.inPage(page,
+        () => window.kelmProbe && window.kelmProbe.differing('dialog') === 0));
+      assert.equal(await web.inPage(page, () => typeof Worker), 'undefined');
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
   } finally {
     await browser.close();
   }
@@ -247,7 +302,7 @@ test('the dialog first, under a slow network; the instruments join a game in pla
         () => window.kelmProbe.differing('dialog') === 0 && performance.now()));
       console.log(`# the dialog showed ${Math.round(shownAt)} ms after the page began loading (throttled)`);
       await web.pollUntil('the instruments asked for', () => requested.includes('kelm-instruments.wasm'));
-      assert.equal(await ask(() => Module.webLoad.instruments), 'making');
+      assert.equal(await ask(() => kelmBridge.load.instruments), 'making');
       const reports = await ask(() => window.kelmReports);
       const progress = reports.filter(([name]) => name === 'progress').map(([, , f]) => f);
       assert.ok(progress.length >= 3, `progress reported ${progress.length} times`);
@@ -260,23 +315,23 @@ test('the dialog first, under a slow network; the instruments join a game in pla
     await t.test('an answer before the instruments starts play at once', async () => {
       await web.pressKey(page, '4');
       await web.pollUntil('play', () => ask(() => window.kelmProbe.differing('dialog') > 0));
-      assert.equal(await ask(() => Module.webLoad.instruments), 'making');
-      await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
+      assert.equal(await ask(() => kelmBridge.load.instruments), 'making');
+      await web.pollUntil('running sound', () => ask(() => kelmBridge.audio.context.state === 'running'));
     });
 
     await t.test('the sound plays through an AudioWorklet, and the music joins when the instruments come', async () => {
-      assert.equal(await ask(() => Module.webAudio.kind), 'AudioWorkletNode');
-      assert.ok(await ask(() => Module.webAudio.node instanceof AudioWorkletNode));
+      assert.equal(await ask(() => kelmBridge.audio.kind), 'AudioWorkletNode');
+      assert.ok(await ask(() => kelmBridge.audio.node instanceof AudioWorkletNode));
       releaseInstruments();
-      await web.pollUntil('instruments in', () => ask(() => Module.webLoad.instruments === 'in'))
+      await web.pollUntil('instruments in', () => ask(() => kelmBridge.load.instruments === 'in'))
         .catch(async (error) => {
-          throw new Error(`${error.message}: ${JSON.stringify(await ask(() => Module.webLoad))}`);
+          throw new Error(`${error.message}: ${JSON.stringify(await ask(() => kelmBridge.load))}`);
         });
-      assert.equal(await ask(() => Module.webInstruments.loaded), 8, 'the tune\'s eight instruments');
+      assert.equal(await ask(() => kelmBridge.audio.instrumentsLoaded), 8, 'the tune\'s eight instruments');
       await ask(() => {
-        window.kelmAnalyser = Module.webAudio.context.createAnalyser();
+        window.kelmAnalyser = kelmBridge.audio.context.createAnalyser();
         window.kelmAnalyser.fftSize = 2048;
-        Module.webAudio.node.connect(window.kelmAnalyser);
+        kelmBridge.audio.node.connect(window.kelmAnalyser);
       });
       await web.pollUntil('sound that is not silent', () => ask(() => {
         const samples = new Float32Array(window.kelmAnalyser.fftSize);
@@ -307,12 +362,12 @@ test('the game plays on without its instruments when their generator is missing'
     const { page, errors } = await openIntercepted(browser, server.url, null);
     await web.sendPicture(page, 'dialog', dialog, dialog.rgb);
     await web.pollUntil('instruments failed', () => web.inPage(page,
-      () => window.Module && Module.webLoad.instruments === 'failed'))
+      () => window.kelmBridge && kelmBridge.load.instruments === 'failed'))
       .catch(async (error) => {
-        const state = await web.inPage(page, () => window.Module && JSON.stringify(Module.webLoad));
+        const state = await web.inPage(page, () => window.kelmBridge && JSON.stringify(kelmBridge.load));
         throw new Error(`${error.message}; the loading stands at ${state}`);
       });
-    const [message] = await web.inPage(page, () => Module.webLoad.failures);
+    const [message] = await web.inPage(page, () => kelmBridge.load.failures);
     assert.match(message, /instruments/);
     assert.match(message, /without music/);
     await web.pressKey(page, '4');
@@ -406,12 +461,12 @@ test('the game in the page', async (t) => {
     await web.sendPicture(page, 'bombs', bombsFrame, bombsFrame.rgb);
 
     await t.test('makes sound only after the answer, and the mixer feeds it', async () => {
-      assert.equal(await ask(() => Module.webAudio.context.state), 'suspended');
+      assert.equal(await ask(() => kelmBridge.audio.context.state), 'suspended');
       await web.pressKey(page, '4');
       await web.pollUntil('play', () => ask(() => window.kelmProbe.differing('dialog') > 0));
-      await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
+      await web.pollUntil('running sound', () => ask(() => kelmBridge.audio.context.state === 'running'));
       await ask(() => {
-        const audio = Module.webAudio;
+        const audio = kelmBridge.audio;
         window.kelmAnalyser = audio.context.createAnalyser();
         window.kelmAnalyser.fftSize = 2048;
         audio.node.connect(window.kelmAnalyser);
@@ -479,13 +534,13 @@ test('the game in the page', async (t) => {
 
     await t.test('owes no ticks while hidden, and resumes where it stood', async () => {
       await stopPinging();
-      const handed = () => ask(() => Module.webTimerHanded());
+      const handed = () => ask(() => kelmBridge.handed());
       const before = await handed();
       const left = Date.now();
       const other = await browser.newPage();
       await other.bringToFront();
       await web.pollUntil('hidden page', () => ask(() => document.visibilityState === 'hidden'));
-      await web.pollUntil('suspended sound', () => ask(() => Module.webAudio.context.state === 'suspended'));
+      await web.pollUntil('suspended sound', () => ask(() => kelmBridge.audio.context.state === 'suspended'));
       const AWAY_MS = 3000;
       await new Promise((resolve) => setTimeout(resolve, AWAY_MS));   // the player's time elsewhere
       await page.bringToFront();
@@ -499,7 +554,7 @@ test('the game in the page', async (t) => {
       // The timers got no more than the time the page was visible around it.
       assert.ok(after - before < away - AWAY_MS + 500,
         `the timers got ${Math.round(after - before)} ms of ${away} ms, ${AWAY_MS} of them hidden`);
-      await web.pollUntil('running sound', () => ask(() => Module.webAudio.context.state === 'running'));
+      await web.pollUntil('running sound', () => ask(() => kelmBridge.audio.context.state === 'running'));
       await web.pollUntil('timers running again', async () => (await handed()) > after + 1000);
       await startPinging();
       await ask(() => window.kelmProbe.keep('resumed'));
@@ -550,5 +605,7 @@ test('the game in the page', async (t) => {
   }
 });
 
-more({ gameUrl, folder, layout, layoutText, dialogHeader: argument('--dialog'),
-       picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED });
+const context = { gameUrl, folder, layout, layoutText, dialogHeader: argument('--dialog'),
+                  picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED };
+require('./player')(context, more(context));
+platform({ gameUrl, layout, picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, ENDED });
