@@ -74,6 +74,12 @@ function start(command, args, options = {}) {
     if (stream)
       stream.on('data', (data) => { child.kelmLog = (child.kelmLog + data).slice(-4000); });
   child.on('error', (error) => { child.kelmLog += `\n${error.message}`; });
+  // Nothing of theirs keeps the test's own process alive: whatever is left
+  // when it ends goes with it (below).
+  child.unref();
+  for (const stream of child.stdio)
+    if (stream && stream.unref)
+      stream.unref();
   started.push(child);
   return child;
 }
@@ -83,7 +89,7 @@ function endAll(signal = 'SIGKILL') {
 }
 process.on('exit', () => endAll());
 for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP'])
-  process.on(signal, () => { endAll(); process.exit(128 + 2); });
+  process.on(signal, () => { endAll(); process.exit(128 + require('os').constants.signals[signal]); });
 
 const exited = (child) => child.exitCode !== null || child.signalCode !== null;
 
@@ -288,10 +294,10 @@ test('the main play in WebKit', async (t) => {
     countPoints.set(n, points);
   }
 
-  const display = await startDisplay();
-  const { driver, base } = await startDriver(display);
-  const browser = new Session(base);
+  let browser = null;
   try {
+    const { base } = await startDriver(await startDisplay());
+    browser = new Session(base);
     await browser.open(...WINDOWS[0]);
     await browser.send('POST', `${browser.at}/url`, { url: gameUrl });
     assert.equal(await browser.run(installProbe), true);
@@ -448,9 +454,10 @@ test('the main play in WebKit', async (t) => {
       assert.deepEqual(await ask(() => window.kelmErrors), [], 'errors the page left uncaught');
     });
   } finally {
-    await browser.close();
+    if (browser)
+      await browser.close();
     endAll('SIGTERM');
-    await pollUntil('end of the browser, its driver and the display', () => exited(driver) && started.every(exited), 10000)
+    await pollUntil('end of the browser, its driver and the display', () => started.every(exited), 10000)
       .catch(() => endAll());
     console.log(`# WebKit: ${((Date.now() - startedAt) / 1000).toFixed(1)} s from the display's start to its end`);
   }
