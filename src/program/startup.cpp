@@ -62,30 +62,44 @@ void finish_startup()
 }
 
 // Why the step of the given code failed, for the line on stderr that follows
-// the message: the library's own words where it left some, else the game's.
+// the message: the library's own words where it left some, else the game's,
+// with the system the library's configuration chose where one did (a system
+// without a keyboard or a timer refuses those steps).
 static const char* startup_failure_reason(int code)
 {
     if (allegro_error[0])
         return allegro_error;
+    const char* what = nullptr;
     switch (code) {
     case FAIL_ALLEGRO:
         return library_start_reason();
     case FAIL_KEYBOARD:
-        return "the keyboard could not be read";
+        what = "the keyboard could not be read";
+        break;
     case FAIL_TIMER:
-        return "the timer could not be started (no thread to be had, or out of memory)";
+        what = "the timer could not be started (no thread to be had, or out of memory)";
+        break;
     case FAIL_GFX_MODE:
-        return "no 640x480 window in 8-bit colour could be opened";
+        what = "no 640x480 window in 8-bit colour could be opened";
+        break;
     case FAIL_BACK_BUFFER:
         return "out of memory";
     case FAIL_DATAFILE:
         return "the resource file media/kelmdata.dat is missing or damaged";
     case FAIL_MOUSE:
-        return "the mouse could not be read";
+        what = "the mouse could not be read";
+        break;
     case FAIL_SYSTEM:
         return "the system refused what the start needed";
+    default:
+        return "unknown failure";
     }
-    return "unknown failure";
+    const char* chosen = configured_system();
+    if (!chosen[0])
+        return what;
+    static char reason[ALLEGRO_ERROR_SIZE + 1400];
+    std::snprintf(reason, sizeof reason, "%s under %s", what, chosen);
+    return reason;
 }
 
 // The whole start-up; 0, the code of the first step that failed, or
@@ -94,8 +108,12 @@ static int init_game()
 {
     catch_signals();
     // The end signals are held off while the library starts: it puts in
-    // handlers of its own on the way, before it could run them.
+    // handlers of its own on the way, before it could run them. A display's
+    // refusal, which the X library writes out on the way, is held back too:
+    // the reason tells it in the game's words.
+    hold_start_words();
     int started = allegro_init();
+    let_start_words_go(started == 0);
     catch_signals();   // over the library's own
     release_held_signals();
     if (started != 0)
@@ -144,24 +162,22 @@ static int init_game()
     return 0;
 }
 
-// The one message, and the reason on stderr, on a line of its own (on Windows
-// in the box as well, under the message). A game already asked to end by a
-// signal shows no box to wait on: the reason is said, and it ends.
+// The reason on stderr, on a line of its own, first: the box that follows
+// waits for the player, and a player at a terminal reads it there. Then the
+// one message, in the box with the reason under it, or on the terminal where
+// no box can be shown. A game already asked to end by a signal shows no box to
+// wait on: the reason is said, and it ends.
 static void report_startup_failure(int code)
 {
     const char* reason = startup_failure_reason(code);
-    if (system_driver && close_requested.load()) {
-        fprintf(stderr, "%s\n", reason);
-    } else if (system_driver) {
-        // The reason first: the box waits for the player to close it.
-        fprintf(stderr, "%s\n", reason);
-        show_failure_box(STARTUP_FAILED_MESSAGE, reason);
-    } else {
-        // Without the library the message goes to the terminal, unended.
-        allegro_message("%s", STARTUP_FAILED_MESSAGE);
+    fprintf(stderr, "%s\n", reason);
+    fflush(stderr);
+    if (close_requested.load())
+        return;
+    if (!show_failure_box(STARTUP_FAILED_MESSAGE, reason)) {
+        fputs(STARTUP_FAILED_MESSAGE, stdout);
         fputc('\n', stdout);
         fflush(stdout);
-        fprintf(stderr, "%s\n", reason);
     }
 }
 
@@ -184,8 +200,10 @@ int game_main()
 {
     int code = start_up();
     if (code == 0) {
+        allegro_error[0] = '\0';
+        // Play's own timer refused: the last step of the start, told as the others.
         if (!play_game())
-            allegro_message("%s", STARTUP_FAILED_MESSAGE);
+            report_startup_failure(FAIL_TIMER);
     } else if (code != START_ENDED) {
         report_startup_failure(code);
     }

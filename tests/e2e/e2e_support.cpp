@@ -139,7 +139,7 @@ void Child::signal(int sig)
         kill(pid_, sig);
 }
 
-XServer::XServer()
+XServer::XServer(const std::vector<std::string>& extra)
 {
     // Xvfb picks a free display number itself and writes it to descriptor 3
     // once it takes connections, so parallel test runs never collide. Without
@@ -148,8 +148,9 @@ XServer::XServer()
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;
-    server_ = new Child({"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, dir_.folder(),
-                        {}, dir_.path("xvfb.log"), fds[1]);
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    server_ = new Child(argv, dir_.folder(), {}, dir_.path("xvfb.log"), fds[1]);
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};

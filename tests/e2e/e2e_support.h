@@ -42,10 +42,11 @@ private:
     int killed_by_ = 0;
 };
 
-// An Xvfb of its own on the first free display number, 1024x768 in 24-bit colour.
+// An Xvfb of its own on the first free display number, 1024x768 in 24-bit
+// colour, with `extra` arguments of the server's (such as {"-auth", FILE}).
 class XServer {
 public:
-    XServer();
+    explicit XServer(const std::vector<std::string>& extra = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

@@ -1,7 +1,8 @@
 // Why start-up refuses the resource file or the instruments, in the words of
 // the call that failed: the system's own for a file that cannot be opened or
 // read (permission denied included), and a copy that cannot be made named as
-// that, not as a fault of the file.
+// that, not as a fault of the file. And the system the library's
+// configuration file chose, found as the library finds that file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,9 +20,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/start_reason.h"
 #include "program/instruments.h"
 #include "program/startup.h"
 #include "support.h"
@@ -154,4 +160,67 @@ TEST(StartUpReasons, ACopyThatCannotBeMadeIsNamedAsSuch)
     EXPECT_EQ(said, std::string(KELM_DATA_FILE) +
                         ": no copy of it could be made, in memory or as a temporary file (Read-only file system)\n"
                         "no copy of it could be made, in memory or as a temporary file (Read-only file system)");
+}
+
+// The one configuration file the library reads is the first it finds ($ALLEGRO's
+// folder, then allegro.cfg and .allegrorc in the home folder; a folder of that
+// name is no file), and only a [system] system line in it that names another
+// system than the X one is a choice, read as the library reads it: sections
+// and keys in any case, the first line for a key, # lines left out.
+TEST(StartUpReasons, TheConfiguredSystemIsTheOneTheLibraryReads)
+{
+    ScratchDir scratch("kelm-configured");
+    ASSERT_TRUE(scratch.made());
+    const std::string home = scratch.path("home");
+    const std::string elsewhere = scratch.path("elsewhere");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;   // under the scratch folder; "/" ends a folder
+        bool allegro_set;                                          // $ALLEGRO names "elsewhere"
+        std::string named;                                         // "" or what the note names, with the file
+    } cases[] = {
+        {"no file", {}, false, ""},
+        {"~/.allegrorc", {{"home/.allegrorc", "[system]\nsystem = NOPE\n"}}, false, "NOPE that " + home + "/.allegrorc"},
+        {"the X system, in any case, by its first four letters",
+         {{"home/.allegrorc", "[system]\nsystem = xwindows # the usual\n"}}, false, ""},
+        {"another section, a comment, no section",
+         {{"home/.allegrorc", "system = NOPE\n[graphics]\nsystem = NOPE\n[system]\n# system = NOPE\n"}}, false, ""},
+        {"a section with spaces in its brackets", {{"home/.allegrorc", "[ system ]\nsystem = NOPE\n"}}, false, ""},
+        {"section and key in another case, spaces around", {{"home/.allegrorc", "  [SYSTEM]\n  System  =  XDGA  \n"}},
+         false, "XDGA that " + home + "/.allegrorc"},
+        {"the first of two lines", {{"home/.allegrorc", "[system]\nsystem = NOPE\nsystem = XWIN\n"}}, false,
+         "NOPE that " + home + "/.allegrorc"},
+        {"~/allegro.cfg, without the line, read in place of ~/.allegrorc",
+         {{"home/allegro.cfg", "[sound]\n"}, {"home/.allegrorc", "[system]\nsystem = NOPE\n"}}, false, ""},
+        {"a folder named allegro.cfg passed over",
+         {{"home/allegro.cfg/", ""}, {"home/.allegrorc", "[system]\nsystem = NOPE\n"}}, false,
+         "NOPE that " + home + "/.allegrorc"},
+        {"$ALLEGRO's before the home folder's",
+         {{"elsewhere/allegro.cfg", "[system]\nsystem = LNXC\n"}, {"home/allegro.cfg", "[system]\nsystem = NOPE\n"}},
+         true, "LNXC that " + elsewhere + "/allegro.cfg"},
+        {"$ALLEGRO named, with no file there", {{"home/allegro.cfg", "[system]\nsystem = NOPE\n"}}, true,
+         "NOPE that " + home + "/allegro.cfg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(elsewhere);
+        for (const auto& [name, text] : c.files) {
+            if (name.back() == '/')
+                std::filesystem::create_directories(scratch.path(name));
+            else
+                std::ofstream(scratch.path(name)) << text;
+        }
+        std::string said = in_child([&] {
+            setenv("HOME", home.c_str(), 1);
+            if (c.allegro_set)
+                setenv("ALLEGRO", elsewhere.c_str(), 1);
+            else
+                unsetenv("ALLEGRO");
+            return std::string(configured_system());
+        });
+        EXPECT_EQ(said, c.named.empty() ? "" : "the system " + c.named + " names ([system] system)");
+    }
 }

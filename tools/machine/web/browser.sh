@@ -1,10 +1,12 @@
 # What the browser test and the measurements share, sourced by test.sh and
-# measure.sh after they have set root and here: Chromium, Node and the test's
+# measure.sh after they have set root and here: the browsers, Node and the test's
 # npm packages, a scratch folder that goes at exit with every process started
 # for it, and web servers on 127.0.0.1.
 
-echo "== Packages: Chromium, Firefox, Node.js and npm"
-"$root/tools/machine/install-packages.sh" chromium firefox-esr nodejs
+echo "== Packages: Chromium, Firefox, WebKitGTK's driver and a virtual display, Node.js and npm"
+# webkit2gtk-driver brings WebKitWebDriver and, with libwebkit2gtk-4.1-0,
+# the MiniBrowser it drives; Xvfb is the display that browser draws on.
+"$root/tools/machine/install-packages.sh" chromium firefox-esr webkit2gtk-driver xvfb nodejs
 command -v npm >/dev/null || "$root/tools/machine/install-packages.sh" npm
 echo "== The test's packages (npm ci: puppeteer-core, as its package-lock.json pins it)"
 (cd "$here/test" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the game for a web page (Debian 12, run as root): build-web/ holds
-# index.html, loader.js (how the page loads the rest), kelm.js and kelm.wasm
+# index.html and the page's scripts (src/platform/web/page/: loader.js, how
+# the page loads the rest, runs last), kelm.js and kelm.wasm
 # (the game), kelm-data.js and .wasm (the resource file's generator, which the
 # page runs instead of downloading the native build's kelmdata.dat), and
 # kelm-instruments.js and .wasm (the music's instruments' generator, which the
@@ -167,8 +168,12 @@ cmp -s "$out/game/kelmdata-made.dat" "$native/media/kelmdata.dat" ||
     { echo "failed: the resource file made for the page differs from the native build's kelmdata.dat" >&2; exit 1; }
 
 # --- The page --------------------------------------------------------------------
-step "The page: index.html, loader.js, the game, its resource file and the generator in build-web/"
-cp "$root/src/platform/web/page/index.html" "$root/src/platform/web/page/bridge.js" "$out/"
+step "The page: index.html, its scripts, the game, its resource file and the generator in build-web/"
+# The page's scripts, each a job of its own, in the order index.html runs them
+# (the loader, written below, last; offline.js, which holds the version, after
+# every other file is known).
+page_scripts="bridge.js fit.js status.js sound.js controls.js"
+for f in index.html $page_scripts; do cp "$root/src/platform/web/page/$f" "$out/"; done
 cp "$out/game/kelm.js" "$out/game/kelm.wasm" "$out/"
 cp "$allegro/lib/web/web_mixer_worklet.js" "$out/kelm-mixer.js"
 rm -f "$out/kelmdata.dat"
@@ -211,7 +216,8 @@ with open(f"{out}/loader.js", "w") as f:
     f.write(text.replace("/*@BUILT@*/ null", json.dumps(built, sort_keys=True)))
 PY
 # Every file the page needs, for the release's zip and the offline copy.
-printf '%s\n' index.html bridge.js loader.js kelm.js kelm.wasm kelm-data.js kelm-data.wasm kelm-instruments.js \
+# shellcheck disable=SC2086
+printf '%s\n' index.html $page_scripts loader.js kelm.js kelm.wasm kelm-data.js kelm-data.wasm kelm-instruments.js \
     kelm-instruments.wasm kelm-mixer.js > "$out/files.txt"
 
 # --- The offline copy and the app's manifest ---------------------------------------
@@ -223,14 +229,23 @@ step "The offline copy: sw.js, manifest.webmanifest and the icons"
 python3 "$here/icons.py" "$native/kelm.ico" "$out" 192 512
 cp "$root/src/platform/web/page/manifest.webmanifest" "$out/"
 printf '%s\n' manifest.webmanifest icon-192.png icon-512.png >> "$out/files.txt"
-files_hash=$(cd "$out" && xargs sha256sum < files.txt | sha256sum | cut -c1-16)
+# The version: a hash of every file's contents and of the two that are
+# written with it (offline.js tells the worker the page's version; sw.js
+# names its cache after it).
+version=$( (cd "$out" && xargs sha256sum < files.txt
+    cd "$root/src/platform/web/page" && sha256sum offline.js sw.js) | sha256sum | cut -c1-16)
+sed -e "s/@KELM_VERSION@/$version/" "$root/src/platform/web/page/offline.js" > "$out/offline.js"
+echo offline.js >> "$out/files.txt"
 # Each file with its SHA-256, which the worker checks before it keeps a copy
 # (sw.js itself, which holds them, with none).
 files_list=$(cd "$out" && xargs sha256sum < files.txt | awk '{printf "%s[\"%s\", \"%s\"]", (NR > 1 ? ", " : ""), $2, $1}')
 files_list="$files_list, [\"sw.js\", null]"
 echo sw.js >> "$out/files.txt"
-sed -e "s/@KELM_FILES_HASH@/$files_hash/" -e "s/@KELM_FILES@/$files_list/" "$root/src/platform/web/page/sw.js" > "$out/sw.js"
-grep -q "kelm-$files_hash" "$out/sw.js" || { echo "failed: sw.js has no cache name" >&2; exit 1; }
+sed -e "s/@KELM_VERSION@/$version/" -e "s|/\*@KELM_FILES@\*/ \[\]|[$files_list]|" \
+    "$root/src/platform/web/page/sw.js" > "$out/sw.js"
+grep -q "^const VERSION = '$version';" "$out/sw.js" && grep -q "\"sw.js\", null\]\];" "$out/sw.js" &&
+    grep -q "VERSION = '$version';" "$out/offline.js" ||
+    { echo "failed: sw.js or offline.js has no version or no files" >&2; exit 1; }
 
 
 while read -r f; do

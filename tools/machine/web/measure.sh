@@ -29,7 +29,8 @@ while read -r f; do
     size=$(stat -c %s "build-web/$f")
     gz=$(gzip -9 -c "build-web/$f" | wc -c)
     case "$f" in
-    index.html|bridge.js|loader.js|kelm.js|kelm.wasm|kelm-data.js|kelm-data.wasm) mark="*"; first_gz=$((first_gz + gz)) ;;
+    index.html|bridge.js|fit.js|status.js|sound.js|controls.js|offline.js|loader.js|kelm.js|kelm.wasm|kelm-data.js|kelm-data.wasm)
+        mark="*"; first_gz=$((first_gz + gz)) ;;
     *) mark=" " ;;
     esac
     printf '  %s %-22s %9d %9d\n' "$mark" "$f" "$size" "$gz"

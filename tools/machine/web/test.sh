@@ -3,6 +3,8 @@
 # ./check.sh): builds build-web/ (build.sh), serves it on 127.0.0.1 with Python's
 # http.server, and plays it through the DevTools protocol (test/test.js, with
 # puppeteer-core from npm and Debian's chromium: no browser is downloaded).
+# Then the main play in WebKit, the engine of every iPhone and iPad browser:
+# WebKitGTK's MiniBrowser under Xvfb, over classic WebDriver (test/webkit.js).
 # The pictures it must show come from the Linux game's own code: kelm-sim
 # draws them headless into PCX files.
 set -eu
@@ -48,3 +50,7 @@ nodata_url=$served_url
 echo "== Playing it in headless Chromium"
 (cd "$here/test" && node ${KELM_WEB_NODE_FLAGS:-} test.js --url "$url" --nodata-url "$nodata_url" --refs "$work/refs" \
     --layout "$root/src/layout/layout.h" --dialog "$root/src/present/dialog.h" --folder "$root/build-web")
+
+echo "== Playing it in WebKit: WebKitGTK's MiniBrowser on a display of its own"
+(cd "$here/test" && node ${KELM_WEB_NODE_FLAGS:-} webkit.js --url "$url" --refs "$work/refs" \
+    --layout "$root/src/layout/layout.h")

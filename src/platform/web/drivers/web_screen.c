@@ -32,7 +32,6 @@
  * it, so that a pixel of the picture stays one pixel of the canvas. Palette entries are 6-bit and
  * scaled to 8 bits as the library scales them for the X server and in its PCX
  * writer (_rgb_scale_6). Only 8-bit colour and one screen-sized page. */
-#include <emscripten.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>

@@ -7,7 +7,6 @@
  * document's title, and the program lives in the working folder of the
  * in-memory file system, where the library looks for its own files (the
  * MIDI patches) beside it. */
-#include <emscripten.h>
 #include <string.h>
 #include <unistd.h>
 

@@ -3,53 +3,166 @@
 //
 // First the program (kelm.js, kelm.wasm) and the resource file's generator
 // (kelm-data.js, kelm-data.wasm), fetched together with their progress
-// reported (progress), each checked against its length and SHA-256 as the
-// build wrote them below: a file missing (an HTTP error), cut off (fewer
-// bytes than built) or damaged (other bytes, or a program the browser cannot
-// compile) stops the start with a message naming the file (failed). The
+// reported (the bridge's 'progress'), each checked against its length and
+// SHA-256 as the build wrote them below: a file missing (an HTTP error), cut
+// off (fewer bytes than built), stalled (no bytes for STALL_MS) or damaged
+// (other bytes, or a program the browser cannot compile) stops the start with
+// a message naming the file ('failed', with whether a reload can help). The
 // resource file is our own generated art and sound: the same generator the
 // native build runs makes it here, in a worker, while the program's code
 // still arrives (the file's 422 kB, 163 kB gzipped, most of it the sounds'
 // noise, come from 48 kB of generator), and the bytes are checked against the
-// native build's own. Then main runs (started) with an instrument set that
+// native build's own. Then main runs ('started') with an instrument set that
 // holds only its index, so the dialog shows without waiting for the
 // instruments' 2 MB.
 //
 // The instruments are our own generated sound: after the dialog shows, a
 // worker runs the same generator the native build runs (kelm-instruments.js,
 // .wasm: a few tens of kilobytes instead of the set's 2 MB) and hands back the
-// set, checked against the native build's own bytes. The sound driver then
-// loads it one instrument a task (arriveInstruments); a game already in play
-// hears the music join.
+// set, checked against the native build's own bytes. The platform's sound
+// driver then loads it one instrument a task (bridge.arriveInstruments); a
+// game already in play hears the music join.
 //
-// Everything the loader tells the page, and hands the platform, goes through
-// the page's bridge (bridge.js: the events progress, failed, started, ended,
-// instrumentsFailed; bridge.load, where the tests read the instruments' state:
-// "waiting", "making", "loading", "in", "none", "failed"). This is also the
-// page's one check that the browser can run the game at all (WebAssembly).
-(function () {
+// bridge.load tells the tests what happened: the instruments' state
+// ("waiting", "making", "loading", "in", "none", "failed").
+//
+// The messages and the checks are plain functions, which the page's unit
+// tests run under Node (the file exports them there, and loads nothing).
+(function (root) {
   'use strict';
 
   // Written by tools/machine/web/build.sh: each file's length and SHA-256, the
   // resource file's and the instruments' own, and the set's index alone (base64).
   var BUILT = /*@BUILT@*/ null;
 
-  var bridge = window.kelmBridge;
+  // A download that has had no byte for this long has stalled: a connection
+  // kept open that brings nothing more (on the slowest mobile link the page's
+  // files bring bytes many times a second).
+  var STALL_MS = 15000;
+
+  // What to tell the player of each failure, and whether reloading can help.
+  function failure(kind, name, detail) {
+    detail = detail || {};
+    var published = 'the site needs to be published again. Reloading will not help.';
+    var again = 'Reload the page to try again.';
+    switch (kind) {
+    case 'status':
+      if (detail.status === 404 || detail.status === 410)
+        return { message: 'The file ' + name + ' is missing from the server (HTTP ' + detail.status + '): ' + published,
+                 canReload: false };
+      // A server failing, or too busy: it may answer the next time. Any
+      // other refusal (403, a wrong address) is the site's to mend.
+      if (detail.status >= 500 || detail.status === 408 || detail.status === 429)
+        return { message: 'The server could not send ' + name + ' (HTTP ' + detail.status + '). ' + again,
+                 canReload: true };
+      return { message: 'The server refused to send ' + name + ' (HTTP ' + detail.status + '): the site ' +
+               'needs mending. Reloading will not help.', canReload: false };
+    case 'unreachable':
+      return { message: 'The file ' + name + ' could not be fetched (no connection?). ' + again, canReload: true };
+    case 'cut':
+      return { message: 'The download of ' + name + ' was cut off (' + detail.got + ' of ' + detail.size +
+               ' bytes). ' + again, canReload: true };
+    case 'stalled':
+      return { message: 'The download of ' + name + ' stopped: nothing came for ' + Math.round(STALL_MS / 1000) +
+               ' s (' + detail.got + ' of ' + detail.size + ' bytes). ' + again, canReload: true };
+    case 'damaged':
+      return { message: 'The file ' + name + ' on the server is damaged (not the one this page was built with): ' +
+               published, canReload: false };
+    case 'uncompilable':
+      return { message: 'The file ' + name + ' on the server is damaged (this browser cannot compile it): ' +
+               published, canReload: false };
+    case 'unrunnable':
+      return { message: 'The file ' + name + ' on the server is damaged (this browser cannot run it): ' + published,
+               canReload: false };
+    case 'unmade':
+      return { message: 'The game\'s resource file could not be made in this browser (' + detail.what + '). ' +
+               again, canReload: true };
+    case 'made wrong':
+      return { message: 'The resource file made by kelm-data.js and kelm-data.wasm is not the one this page was ' +
+               'built with (a file on the server is damaged): ' + published, canReload: false };
+    case 'no WebAssembly':
+      return { message: 'This browser cannot run the game: it has no WebAssembly (or it is turned off). ' +
+               'A current Chrome, Firefox, Safari or Edge runs it.', canReload: false };
+    case 'stopped':
+      return { message: 'The game stopped with an error (' + detail.what + '). Reload the page to play again.',
+               canReload: true };
+    default:
+      return { message: 'The game could not load (' + detail.what + '). ' + again, canReload: true };
+    }
+  }
+
+  // Whether a file's bytes are the ones built: null when they are, else the
+  // failure. sum is their SHA-256, null where the page cannot compute it.
+  function check(name, length, sum, want) {
+    if (length < want.size)
+      return failure('cut', name, { got: length, size: want.size });
+    if (length !== want.size || (sum !== null && sum !== want.sha256))
+      return failure('damaged', name);
+    return null;
+  }
+
+  // Whether this browser can run the game at all.
+  function capable(win) {
+    return typeof win.WebAssembly === 'object' && typeof win.WebAssembly.instantiate === 'function' &&
+      typeof win.fetch === 'function' && typeof win.Promise === 'function';
+  }
+
+  // Of downloads [{name, got, size, done}], the one a stall is said of (the
+  // first unfinished), when the last byte came at lastAt and it is now now;
+  // null while bytes come or all are done.
+  function stalled(downloads, lastAt, now) {
+    if (now - lastAt < STALL_MS)
+      return null;
+    for (var i = 0; i < downloads.length; i++)
+      if (!downloads[i].done)
+        return downloads[i];
+    return null;
+  }
+
+  // A datafile's objects, each its bytes from its first property to its end.
+  function objectsOf(bytes) {
+    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    var count = view.getUint32(8), at = 12, objects = [];
+    for (var i = 0; i < count; i++) {
+      var start = at;
+      while (view.getUint32(at) === 0x70726F70)   // "prop": type, size, text
+        at += 12 + view.getUint32(at + 8);
+      at += 12 + view.getUint32(at + 4);
+      objects.push(bytes.subarray(start, at));
+    }
+    return objects;
+  }
+
+  var INDEX_NAME = 'default_cfg';
+  function isIndex(object) {
+    var view = new DataView(object.buffer, object.byteOffset, object.byteLength);
+    if (view.getUint32(0) !== 0x70726F70 || view.getUint32(8) !== INDEX_NAME.length)
+      return false;
+    return String.fromCharCode.apply(null, object.subarray(12, 12 + INDEX_NAME.length)) === INDEX_NAME;
+  }
+
+  var api = { BUILT: BUILT, STALL_MS: STALL_MS, failure: failure, check: check, capable: capable, stalled: stalled,
+              objectsOf: objectsOf, isIndex: isIndex };
+  if (typeof module === 'object' && module.exports) {
+    module.exports = api;
+    return;
+  }
+
+  var bridge = root.kelmBridge;
   var stopped = false;
   var load = bridge.load;
 
-  function fail(message, canReload) {
+  function fail(said) {
     if (stopped)
       return;
     stopped = true;
-    load.failures.push(message);
-    bridge.emit('failed', message, canReload);
+    load.failures.push(said.message);
+    bridge.emit('failed', said.message, said.canReload);
   }
 
   // A Failure carries what to tell the player.
-  function Failure(message, canReload) {
-    this.message = message;
-    this.canReload = canReload;
+  function Failure(said) {
+    this.said = said;
   }
 
   function hex(buffer) {
@@ -69,12 +182,11 @@
 
   function checked(name, bytes, want) {
     if (bytes.length < want.size)
-      return Promise.reject(new Failure('The download of ' + name + ' was cut off (' + bytes.length +
-        ' of ' + want.size + ' bytes). Reload the page to try again.', true));
+      return Promise.reject(new Failure(check(name, bytes.length, null, want)));
     return sha256(bytes).then(function (sum) {
-      if (bytes.length !== want.size || (sum !== null && sum !== want.sha256))
-        throw new Failure('The file ' + name + ' on the server is damaged (not the one this page was built ' +
-          'with): the site needs to be published again. Reloading will not help.', false);
+      var wrong = check(name, bytes.length, sum, want);
+      if (wrong)
+        throw new Failure(wrong);
       return bytes;
     });
   }
@@ -83,34 +195,33 @@
   // kept only if they pass.
   var compiling = null;
 
-  // Fetches a file whole, reporting each arriving chunk to onBytes.
-  function fetchFile(name, onBytes) {
-    var want = BUILT.files[name];
-    return fetch(name).then(function (response) {
+  // Fetches a file whole, reporting each arriving chunk to onBytes; the
+  // download's record is {name, got, size, done}.
+  function fetchFile(download, signal, onBytes) {
+    var name = download.name, want = BUILT.files[name];
+    return fetch(name, { signal: signal }).then(function (response) {
+      onBytes(0);
       if (response.ok && name === 'kelm.wasm' && WebAssembly.compileStreaming)
         compiling = WebAssembly.compileStreaming(response.clone()).catch(function () { return null; });
       if (!response.ok)
-        throw new Failure(response.status === 404 || response.status === 410
-          ? 'The file ' + name + ' is missing from the server (HTTP ' + response.status + '): the site ' +
-            'needs to be published again. Reloading will not help.'
-          : 'The server could not send ' + name + ' (HTTP ' + response.status + '). Reload the page to ' +
-            'try again.', response.status >= 500 || response.status === 408 || response.status === 429);
+        throw new Failure(failure('status', name, { status: response.status }));
       if (!response.body || !response.body.getReader)
         return response.arrayBuffer().then(function (buffer) {
+          download.got = buffer.byteLength;
           onBytes(buffer.byteLength);
           return new Uint8Array(buffer);
         });
       var reader = response.body.getReader();
-      var parts = [], length = 0;
+      var parts = [];
       function next() {
         return reader.read().then(function (chunk) {
           if (chunk.done) {
-            var bytes = new Uint8Array(length), at = 0;
+            var bytes = new Uint8Array(download.got), at = 0;
             parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
             return bytes;
           }
           parts.push(chunk.value);
-          length += chunk.value.length;
+          download.got += chunk.value.length;
           onBytes(chunk.value.length);
           return next();
         });
@@ -118,26 +229,42 @@
       return next().catch(function (error) {
         if (error instanceof Failure)
           throw error;
-        throw new Failure('The download of ' + name + ' was cut off (' + length + ' of ' + want.size +
-          ' bytes). Reload the page to try again.', true);
+        throw new Failure(failure('cut', name, { got: download.got, size: want.size }));
       });
     }, function (error) {
       if (error instanceof Failure)
         throw error;
-      throw new Failure('The file ' + name + ' could not be fetched (no connection?). Reload the page to ' +
-        'try again.', true);
-    }).then(function (bytes) { return checked(name, bytes, want); });
+      throw new Failure(failure('unreachable', name));
+    }).then(function (bytes) {
+      download.done = true;
+      return checked(name, bytes, want);
+    });
   }
 
   // The program and the resource file's generator, in parallel, with one
-  // progress; the generator set to work as soon as it is in.
+  // progress, the generator set to work as soon as it is in; a stall is said
+  // (and the downloads given up) once no byte has come for STALL_MS.
   function loadFirst() {
-    var names = ['kelm.js', 'kelm.wasm', 'kelm-data.js', 'kelm-data.wasm'];
+    var downloads = ['kelm.js', 'kelm.wasm', 'kelm-data.js', 'kelm-data.wasm'].map(function (name) {
+      return { name: name, got: 0, size: BUILT.files[name].size, done: false };
+    });
     var total = 0, got = 0;
-    names.forEach(function (n) { total += BUILT.files[n].size; });
+    downloads.forEach(function (d) { total += d.size; });
+    var aborter = typeof AbortController === 'function' ? new AbortController() : null;
+    var lastAt = Date.now();
+    var watch = setInterval(function () {
+      var stall = stalled(downloads, lastAt, Date.now());
+      if (!stall)
+        return;
+      clearInterval(watch);
+      fail(failure('stalled', stall.name, { got: stall.got, size: stall.size }));
+      if (aborter)
+        aborter.abort();
+    }, 1000);
     bridge.emit('progress', 0);
-    var files = names.map(function (name) {
-      return fetchFile(name, function (n) {
+    var files = downloads.map(function (download) {
+      return fetchFile(download, aborter && aborter.signal, function (n) {
+        lastAt = Date.now();
         got += n;
         if (!stopped)
           bridge.emit('progress', Math.min(1, got / total));
@@ -146,7 +273,13 @@
     var data = Promise.all(files.slice(2)).then(function (generator) {
       return makeData(generator[0], generator[1]);
     });
-    return Promise.all([files[0], files[1], data]);
+    return Promise.all([files[0], files[1], data]).then(function (first) {
+      clearInterval(watch);
+      return first;
+    }, function (error) {
+      clearInterval(watch);
+      throw error;
+    });
   }
 
   // Run where the generator's code is: makes the file and hands its bytes on.
@@ -166,8 +299,7 @@
   // there are no workers.
   function makeData(code, wasm) {
     var cannot = function (why) {
-      return new Failure('The game\'s resource file could not be made in this browser (' + why + '). Reload ' +
-        'the page to try again.', true);
+      return new Failure(failure('unmade', null, { what: why }));
     };
     var made = new Promise(function (resolve, reject) {
       if (typeof Worker === 'undefined') {
@@ -199,9 +331,7 @@
       var want = BUILT.data;
       return sha256(bytes).then(function (sum) {
         if (bytes.length !== want.size || (sum !== null && sum !== want.sha256))
-          throw new Failure('The resource file made by kelm-data.js and kelm-data.wasm is not the one this ' +
-            'page was built with (a file on the server is damaged): the site needs to be published again. ' +
-            'Reloading will not help.', false);
+          throw new Failure(failure('made wrong'));
         return bytes;
       });
     });
@@ -212,20 +342,6 @@
     for (var i = 0; i < text.length; i++)
       bytes[i] = text.charCodeAt(i);
     return bytes;
-  }
-
-  // A datafile's objects, each its bytes from its first property to its end.
-  function objectsOf(bytes) {
-    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    var count = view.getUint32(8), at = 12, objects = [];
-    for (var i = 0; i < count; i++) {
-      var start = at;
-      while (view.getUint32(at) === 0x70726F70)   // "prop": type, size, text
-        at += 12 + view.getUint32(at + 8);
-      at += 12 + view.getUint32(at + 4);
-      objects.push(bytes.subarray(start, at));
-    }
-    return objects;
   }
 
   function instrumentsFailed(message) {
@@ -282,28 +398,20 @@
           load.inMs = performance.now() - started;
         });
       }).catch(function (error) {
-        instrumentsFailed(error instanceof Failure ? error.message : String(error));
+        instrumentsFailed(error instanceof Failure ? error.said.message : String(error));
       });
     };
-  }
-
-  var INDEX_NAME = 'default_cfg';
-  function isIndex(object) {
-    var view = new DataView(object.buffer, object.byteOffset, object.byteLength);
-    if (view.getUint32(0) !== 0x70726F70 || view.getUint32(8) !== INDEX_NAME.length)
-      return false;
-    return String.fromCharCode.apply(null, object.subarray(12, 12 + INDEX_NAME.length)) === INDEX_NAME;
   }
 
   function start(files) {
     var program = files[0], wasm = files[1], data = files[2];
     var startupMessage = null;
+    var script = document.createElement('script');
+    var url = URL.createObjectURL(new Blob([program], { type: 'text/javascript' }));
     // The game's start-up message, which Linux shows in a box of its own.
     bridge.on('message', function (text) {
       startupMessage = text;
     });
-    var script = document.createElement('script');
-    var url = URL.createObjectURL(new Blob([program], { type: 'text/javascript' }));
     window.Module = {
       canvas: document.getElementById('screen'),
       thisProgram: 'kelm',
@@ -319,8 +427,7 @@
         }).then(function (result) {
           receive(result.instance, result.module);
         }, function () {
-          fail('The file kelm.wasm on the server is damaged (this browser cannot compile it): the site ' +
-            'needs to be published again. Reloading will not help.', false);
+          fail(failure('uncompilable', 'kelm.wasm'));
         });
         return {};
       },
@@ -341,36 +448,30 @@
             if (!stopped)
               bridge.emit('ended', startupMessage);
           }, function (error) {
-            fail('The game stopped with an error (' + error + '). Reload the page to play again.', true);
+            fail(failure('stopped', null, { what: error }));
           });
         // Once the dialog is on the screen (two painted frames), the rest.
         requestAnimationFrame(function () { requestAnimationFrame(loadInstruments); });
       },
       onAbort: function (what) {
-        fail('The game stopped with an error (' + what + '). Reload the page to play again.', true);
+        fail(failure('stopped', null, { what: what }));
       },
       printErr: function (text) {
         console.warn(text);
       }
     };
     script.onerror = function () {
-      fail('The file kelm.js on the server is damaged (this browser cannot run it): the site needs to be ' +
-        'published again. Reloading will not help.', false);
+      fail(failure('unrunnable', 'kelm.js'));
     };
     script.src = url;
     document.body.appendChild(script);
   }
 
-  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function' ||
-      typeof fetch !== 'function' || typeof Promise === 'undefined') {
-    fail('This browser cannot run the game: it has no WebAssembly (or it is turned off). ' +
-      'A current Chrome, Firefox, Safari or Edge runs it.', false);
+  if (!capable(window)) {
+    fail(failure('no WebAssembly'));
     return;
   }
   loadFirst().then(start, function (error) {
-    if (error instanceof Failure)
-      fail(error.message, error.canReload);
-    else
-      fail('The game could not load (' + error + '). Reload the page to try again.', true);
+    fail(error instanceof Failure ? error.said : failure('other', null, { what: error }));
   });
-})();
+})(typeof window !== 'undefined' ? window : this);

@@ -6,6 +6,7 @@
 //   /missing-NAME/FILE  NAME answers 404 Not Found
 //   /cut-NAME/FILE      NAME's download stops halfway (its full length announced)
 //   /damaged-NAME/FILE  NAME has bytes changed in its middle (its length kept)
+//   /stall-NAME/FILE    NAME's download stops halfway, its connection kept open
 'use strict';
 
 const fs = require('fs');
@@ -30,7 +31,7 @@ function start(folder) {
     const file = path.join(folder, path.normalize(name));
     const [kind, target] = mode.includes('-') ? [mode.slice(0, mode.indexOf('-')), mode.slice(mode.indexOf('-') + 1)]
       : [mode, null];
-    const known = ['ok', 'kelm', 'missing', 'cut', 'damaged'].includes(kind);
+    const known = ['ok', 'kelm', 'missing', 'cut', 'damaged', 'stall'].includes(kind);
     if (!known || !file.startsWith(folder) || !fs.existsSync(file) || (kind === 'missing' && name === target)) {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('Not Found');
@@ -50,8 +51,18 @@ function start(folder) {
       response.write(body.subarray(0, body.length >> 1), () => setTimeout(() => request.socket.destroy(), 50));
       return;
     }
+    if (kind === 'stall' && name === target) {
+      response.write(body.subarray(0, body.length >> 1));
+      return;
+    }
     response.end(body);
   });
+  // A stalled download's connection stays open until the server closes.
+  const close = server.close.bind(server);
+  server.close = (done) => {
+    server.closeAllConnections();
+    return close(done);
+  };
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () =>
     resolve({ server, url: `http://127.0.0.1:${server.address().port}/` })));
 }

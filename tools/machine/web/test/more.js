@@ -313,7 +313,7 @@ module.exports = function more(c) {
           assert.equal(odd, -1, `${name}: at scale ${scale}, pixels ${fit.across.join(' ')} across, ${fit.down.join(' ')} down`);
           // The largest that fits beside the thumb controls, but for a whole
           // step within an eighth of it.
-          const strip = touch ? 64 : 0;
+          const strip = 64;   // the controls' strip, on every device
           const largest = Math.max(
             Math.min((viewport.width - strip) * viewport.deviceScaleFactor / 320, viewport.height * viewport.deviceScaleFactor / 240),
             Math.min(viewport.width * viewport.deviceScaleFactor / 320, (viewport.height - strip) * viewport.deviceScaleFactor / 240));
@@ -347,8 +347,7 @@ module.exports = function more(c) {
           } else {
             assert.ok(around.side && !overlap(around.side, around.picture), `${name}: the text on the picture`);
           }
-          if (touch)
-            assert.ok(around.pad && !overlap(around.pad, around.picture), `${name}: the controls on the picture`);
+          assert.ok(around.pad && !overlap(around.pad, around.picture), `${name}: the controls on the picture`);
           console.log(`# ${name}: text ${around.text}, ${fit.width}x${fit.height} screen pixels, game pixels ${Math.min(...widths)}` +
             `-${Math.max(...widths)} wide (largest fit ${largest.toFixed(2)})`);
         }
@@ -535,4 +534,8 @@ module.exports = function more(c) {
       await browser.close();
     }
   });
+
+  // What the page's other tests share: the pictures sent to a page, and
+  // what it shows.
+  return { sendPictures, dialogShown, count, defenderColumn, notice, answerPoint };
 };

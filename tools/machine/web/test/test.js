@@ -605,6 +605,7 @@ test('the game in the page', async (t) => {
   }
 });
 
-more({ gameUrl, folder, layout, layoutText, dialogHeader: argument('--dialog'),
-       picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED });
+const context = { gameUrl, folder, layout, layoutText, dialogHeader: argument('--dialog'),
+                  picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED };
+require('./player')(context, more(context));
 platform({ gameUrl, layout, picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, ENDED });
