@@ -141,7 +141,7 @@ cmp -s "$out/game/instruments-check/patches.dat" "$native/patches.dat" ||
 # The native build's own (tools/content/mkdata/), for the page to make
 # kelmdata.dat instead of downloading it: 48 kB gzipped instead of 163.
 # Compiled for speed (-O2: the dialog waits for it, on a phone's CPU four
-# times slower), linked for size (-Oz: 5 kB less, as fast). Checked here under
+# times slower), linked for size (-Oz, and the smaller allocator: 7 kB less, as fast). Checked here under
 # Node, as shipped: it must write the native file byte for byte.
 step "The resource file's generator: kelm-data.js and kelm-data.wasm"
 mkdir -p "$out/game/data"
@@ -151,7 +151,7 @@ for source in $(find "$root/tools/content/mkdata" -maxdepth 1 -name '*.cpp' ! -n
     quietly "$out/game/data.log" em++ -std=c++17 -O2 -fno-exceptions -ffile-prefix-map="$root"=. \
         -I"$root/tools/content/mkdata" -I"$root/src" -c "$source" -o "$out/game/data/$(basename "$source").o"
 done
-quietly "$out/game/data.log" em++ -Oz -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 --no-entry \
+quietly "$out/game/data.log" em++ -Oz -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 --no-entry \
     -sMODULARIZE=1 -sEXPORT_NAME=KelmData -sENVIRONMENT=web,worker \
     "$out/game/data/"*.o -o "$out/kelm-data.js"
 rm -f "$out/game/kelmdata-made.dat"
