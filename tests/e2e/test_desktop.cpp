@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -120,6 +121,42 @@ bool arrows_stand_still(Game& game)
         [&] {
             const int at = shown(game, arrows_shown);
             return plays_on_for(game, 1.0) && at >= 0 && shown(game, arrows_shown) == at;
+        },
+        PATIENCE);
+}
+
+// Where `window`'s top-left corner is on the screen, as xwininfo says.
+std::pair<int, int> corner_of(const std::string& display, unsigned long window)
+{
+    const std::string out = run_command({"env", "DISPLAY=" + display, "xwininfo", "-id", std::to_string(window)});
+    auto number = [&](const char* label) {
+        size_t at = out.find(label);
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + std::strlen(label));
+    };
+    return {number("Absolute upper-left X:"), number("Absolute upper-left Y:")};
+}
+
+// The left button pressed, and held, with the X pointer at (x, y) of
+// `window`. The pointer is put there by a warp, the press comes through the X
+// server's test device, and the first press after warps can land where that
+// device last was instead, elsewhere on the screen (on a window manager's
+// frame it starts a move, which then holds the focus): so the press is
+// taken back and made again until it is seen where it was meant to be.
+bool press_at(Game& game, unsigned long window, int x, int y)
+{
+    const std::string display = game.server().display();
+    return poll_until(
+        [&] {
+            game.xdo({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y)});
+            const std::pair<int, int> corner = corner_of(display, window);
+            const std::pair<int, int> meant = {corner.first + x, corner.second + y};
+            if (game.pointer() != meant)
+                return false;
+            game.xdo({"mousedown", "1"});
+            if (game.pointer() == meant)
+                return true;
+            game.xdo({"mouseup", "1"});
+            return false;
         },
         PATIENCE);
 }
@@ -265,10 +302,10 @@ TEST(Desktop, AWindowForcedToTheWholeScreenKeepsItsPictureWholeAndPlayable)
         EXPECT_EQ(around.at(grown.w - 1, grown.h - 1), 0u) << "not black around the picture";
 
         // The left button in the aim zone, where the picture shows it, fires.
-        // (On this test server, the first press after the window grew can
-        // find the X pointer put back where the aim point was before it grew,
-        // under both window managers; so the pointer is put on the aim point
-        // again each time the picture is asked.)
+        // (On this test server, a moment after the first press in a window
+        // that grew, the X pointer can be found back where the aim point was
+        // before it grew, under both window managers; so the pointer is put
+        // on the aim point again each time the picture is read.)
         const std::vector<std::string> to_aim = {"mousemove", "--window", std::to_string(picture),
                                                  std::to_string((FIELD_W / 2) * WINDOW_SCALE),
                                                  std::to_string(170 * WINDOW_SCALE)};
@@ -365,10 +402,7 @@ TEST(Desktop, FocusLostWithAKeyOrAButtonHeldLeavesNothingHeld)
          }},
         // The left button held in the aim zone fires again and again.
         {"the left button held in the aim zone",
-         [](Game& g) {
-             g.move_pointer((FIELD_W / 2) * WINDOW_SCALE, 170 * WINDOW_SCALE);
-             g.xdo({"mousedown", "1"});
-         },
+         [](Game& g) { ASSERT_TRUE(press_at(g, g.window(), (FIELD_W / 2) * WINDOW_SCALE, 170 * WINDOW_SCALE)); },
          [](Game& g) { g.xdo({"mouseup", "1"}); },
          [](Game& g, int before) {
              const int now = arrow_count(g.capture(), 8192);

@@ -243,6 +243,8 @@ TEST(GameWindow, WithoutASoundDeviceOneLineSaysSoAndNothingOfALSAs)
     } cases[] = {
         // As on a player's machine: the library chooses every driver itself.
         {"no sound card, the library choosing its drivers", no_card, "[sound]\n" + patches, true},
+        // No music driver: the library starts its silent one and says it started.
+        {"no sound card, the library choosing, no music", no_card, "[sound]\nmidi_card = 0\n" + patches, true},
         {"no sound card, ALSA named in allegro.cfg", no_card,
          "[sound]\ndigi_card = ALSA\nmidi_card = DIGI\n" + patches, true},
         // The tests' own device (program_env's): ALSA's null device behind a file.
