@@ -1,9 +1,9 @@
-#include "datafile/walk.h"
+#include "datafile/scan.h"
 
-namespace datafile_walk {
+namespace datafile_scan {
 
 // Bytes of one pixel in a bitmap body, by the stored depth; 0 for a depth the
-// walk does not take. A 32-bit picture is stored as r, g, b, plus alpha when its
+// scan does not take. A 32-bit picture is stored as r, g, b, plus alpha when its
 // depth is given negative; the loader's old 4-bit planar pictures are refused.
 size_t pixel_bytes(int bits)
 {
@@ -22,23 +22,23 @@ bool side_ok(unsigned side, int limit) { return side >= 1 && side <= unsigned(li
 
 // A picture stored at another depth than 8 bits the loader converts pixel by
 // pixel, looking up the nearest palette colour for each.
-bool conversion_ok(Walk& walk, int bits, unsigned w, unsigned h)
+bool conversion_ok(Scan& scan, int bits, unsigned w, unsigned h)
 {
     if (bits != 8)
-        walk.converted += long(w) * h;
-    return walk.converted <= DATAFILE_MAX_CONVERTED;
+        scan.converted += long(w) * h;
+    return scan.converted <= DATAFILE_MAX_CONVERTED;
 }
 
 // Bitmaps and compiled sprites (which the library builds from a bitmap body):
 // depth, width, height and exactly the pixels these give.
-bool check_bitmap(Reader& r, Walk& walk)
+bool check_bitmap(Reader& r, Scan& scan)
 {
     int bits = r.sbe16();
     unsigned w = r.be16();
     unsigned h = r.be16();
     size_t pixel = pixel_bytes(bits);
     if (!r.ok || pixel == 0 || !side_ok(w, DATAFILE_MAX_SIDE) || !side_ok(h, DATAFILE_MAX_SIDE) ||
-        !conversion_ok(walk, bits, w, h))
+        !conversion_ok(scan, bits, w, h))
         return false;
     return r.skip(pixel * w * h);
 }
@@ -89,14 +89,14 @@ bool check_rle_line(Reader& r, int bits, unsigned w, size_t& words)
 
 // RLE sprites: the loader allocates the stored size and writes the runs into
 // it unchecked, so the runs must fill exactly that size, line by line.
-bool check_rle_sprite(Reader& r, Walk& walk)
+bool check_rle_sprite(Reader& r, Scan& scan)
 {
     int bits = r.sbe16();
     unsigned w = r.be16();
     unsigned h = r.be16();
     long size = r.sbe32();
     if (!r.ok || pixel_bytes(bits) == 0 || !side_ok(w, DATAFILE_MAX_SIDE) || !side_ok(h, DATAFILE_MAX_SIDE) ||
-        size <= 0 || size > DATAFILE_MAX_OBJECT || !conversion_ok(walk, bits, w, h))
+        size <= 0 || size > DATAFILE_MAX_OBJECT || !conversion_ok(scan, bits, w, h))
         return false;
     size_t unit = bits == 8 ? 1 : (bits == 15 || bits == 16) ? 2 : 4;
     size_t words = 0;
@@ -284,4 +284,4 @@ bool check_palette(Reader& r)
     return true;
 }
 
-}  // namespace datafile_walk
+}  // namespace datafile_scan

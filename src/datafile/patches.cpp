@@ -1,6 +1,6 @@
 #include "datafile/patches.h"
 
-#include "datafile/walk.h"
+#include "datafile/scan.h"
 
 #include <cstring>
 #include <string>
@@ -10,9 +10,9 @@
 // the index by name, scanning the objects from the first; it reads the index
 // line by line; then it scans every object again to the end of the file,
 // loading the patches the index names and skipping the rest by their stored
-// size. The walk below reads the same way, from memory and bounded.
+// size. The scan below reads the same way, from memory and bounded.
 
-using namespace datafile_walk;
+using namespace datafile_scan;
 
 namespace {
 

@@ -6,7 +6,7 @@
 // The synth trusts every number in it: a drum bank numbered past its table
 // writes outside it, a name longer than its buffer writes past that, a wave's
 // length makes it allocate and read that much, a loop past the wave's end
-// makes the mixer read past it. So the whole file is walked first, the way
+// makes the mixer read past it. So the whole file is scanned first, the way
 // the synth reads it (the index found by its name, then every object in turn
 // to the end of the file), and refused unless every read stays inside.
 #pragma once

@@ -4,7 +4,7 @@
 // Field pixels, x to the right, y downward.
 #pragma once
 
-#include "layout/objects.h"
+#include "layout/resource_table.h"
 
 // The field, which is also the back buffer every frame is composed in, and the
 // window that shows it with every pixel as a 2x2 block.
@@ -44,11 +44,10 @@ constexpr int HEADING_DY[HEADING_COUNT] = {0, 1, 1, 1, 0, -1, -1, -1};
 // resource file: the attacker walking (for each heading) and dying, the bonus
 // walker walking and hit, the explosion.
 constexpr int FIGURE_FRAMES = 4;
-static_assert(OBJ_WALKER_HIT == OBJ_WALKER_WALK + FIGURE_FRAMES, "the walker's two cycles");
-static_assert(OBJ_CLOUD == OBJ_WALKER_HIT + FIGURE_FRAMES, "the walker's hit cycle");
-static_assert(OBJ_BLAST_SOUND == OBJ_EXPLOSION + FIGURE_FRAMES, "the explosion");
-static_assert(OBJ_ENEMY_WALK == OBJ_ENEMY_DYING + FIGURE_FRAMES, "the attacker's dying");
-static_assert(OBJ_COUNT == OBJ_ENEMY_WALK + HEADING_COUNT * FIGURE_FRAMES, "the attacker's walks");
+static_assert(object_row(OBJ_WALKER_WALK).count == FIGURE_FRAMES, "the walker's walking cycle");
+static_assert(object_row(OBJ_WALKER_HIT).count == FIGURE_FRAMES, "the walker's hit cycle");
+static_assert(object_row(OBJ_EXPLOSION).count == FIGURE_FRAMES, "the explosion");
+static_assert(object_row(OBJ_ENEMY_DYING).count == FIGURE_FRAMES, "the attacker's dying");
 static_assert(object_row(OBJ_ENEMY_WALK).count == HEADING_COUNT * FIGURE_FRAMES, "a walk for every heading");
 
 // Ground codes. One picture serves three readings, so a code means something only

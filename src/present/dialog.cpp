@@ -9,11 +9,11 @@ void draw_difficulty_dialog()
 {
     BITMAP* bb = world.back_buffer;
     clear_to_color(bb, COLOR_SKY);
-    draw_defender();
+    draw_player();
     masked_blit(picture_of(OBJ_SCENE), bb, 0, 0, 0, 0, FIELD_W, FIELD_H);
     // The westward attacker, frame 0, in the field to the right of the gate.
-    masked_blit(picture_of(OBJ_ENEMY_WALK + FIGURE_FRAMES * HEADING_WEST), bb, 0, 0, DIALOG_ATTACKER_X,
-                DIALOG_ATTACKER_Y, DIALOG_ATTACKER_SIZE, DIALOG_ATTACKER_SIZE);
+    masked_blit(picture_of(OBJ_ENEMY_WALK + FIGURE_FRAMES * HEADING_WEST), bb, 0, 0, DIALOG_ENEMY_X,
+                DIALOG_ENEMY_Y, DIALOG_ENEMY_SIZE, DIALOG_ENEMY_SIZE);
 
     const DialogBox& q = QUESTION_BOX;
     rectfill(bb, q.left, q.top, q.right, q.bottom, COLOR_LIGHT);

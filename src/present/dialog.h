@@ -23,9 +23,9 @@ constexpr int DIALOG_TEXT_INSET_Y = 3;
 constexpr int ANSWER_ROW_HEIGHT = 12;
 // The attacker who asks: the top-left square of this size of its picture, at
 // this point of the field.
-constexpr int DIALOG_ATTACKER_X = 280;
-constexpr int DIALOG_ATTACKER_Y = 130;
-constexpr int DIALOG_ATTACKER_SIZE = 32;
+constexpr int DIALOG_ENEMY_X = 280;
+constexpr int DIALOG_ENEMY_Y = 130;
+constexpr int DIALOG_ENEMY_SIZE = 32;
 
 // Composes the dialog into the back buffer (without showing it).
 void draw_difficulty_dialog();

@@ -17,16 +17,16 @@ static void draw_standing(int obj, int px, int py)
     draw_object(obj, px - pic->w / 2, py - pic->h);
 }
 
-int defender_wall_y_truncated()
+int player_wall_y_truncated()
 {
     double x = world.player_x;
     return wall_y_clamped(x <= 0.0 ? 0 : x >= FIELD_W - 1 ? FIELD_W - 1 : static_cast<int>(x));
 }
 
-void draw_defender()
+void draw_player()
 {
     BITMAP* player = picture_of(OBJ_PLAYER);
-    draw_object(OBJ_PLAYER, to_pixel(world.player_x) - player->w / 2, defender_wall_y_truncated() - player->h);
+    draw_object(OBJ_PLAYER, to_pixel(world.player_x) - player->w / 2, player_wall_y_truncated() - player->h);
 }
 
 // The walking picture of a heading and frame, or -1 for values that have none.

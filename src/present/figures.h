@@ -4,10 +4,10 @@
 
 // The wall-top row the defender stands on when drawn: its column is player_x
 // truncated toward zero.
-int defender_wall_y_truncated();
+int player_wall_y_truncated();
 
 // The defender on the wall row of its column, centred on it (the dialog and the frame).
-void draw_defender();
+void draw_player();
 
 // An attacker outside the castle, and one that has gone in through the broken door;
 // each draws nothing for a slot it has nothing to draw for.

@@ -92,10 +92,10 @@ static void draw_backdrop()
     BITMAP* cloud = picture_of(OBJ_CLOUD);
     int cloud_left = to_pixel(world.cloud_x) - cloud->w;
     draw_object(OBJ_CLOUD, cloud_left, world.cloud_y);
-    draw_defender();
+    draw_player();
     restore_scene(cloud_left, world.cloud_y, cloud->w, cloud->h);
     BITMAP* player = picture_of(OBJ_PLAYER);
-    restore_scene(to_pixel(world.player_x) - player->w / 2, defender_wall_y_truncated() - player->h, player->w, player->h);
+    restore_scene(to_pixel(world.player_x) - player->w / 2, player_wall_y_truncated() - player->h, player->w, player->h);
 }
 
 static void draw_hud()

@@ -20,7 +20,7 @@
 //
 // SIGCONT, which continues a stopped process (Ctrl-Z then fg, kill -STOP and
 // -CONT), is counted: the ticks that fell due while the game was stopped are
-// not owed (loop.cpp).
+// not owed (stop_rule.cpp).
 #pragma once
 
 #include "platform/close_request.h"

@@ -50,7 +50,7 @@ static void hit_walker()
 
 // A blast touches only the first attacker in slot order that lies within its
 // knock radius, even when one further on would be within killing range.
-static void blast_attackers(const Explosion& b)
+static void blast_enemies(const Explosion& b)
 {
     int c = first_candidate_in_reach(b.x, b.y);
     if (c < 0)
@@ -77,7 +77,7 @@ static void blast_walker(const Explosion& b)
         hit_walker();
 }
 
-static void arrow_attackers(Shot& s)
+static void arrow_enemies(Shot& s)
 {
     int c = first_candidate_boxing(s.x, s.y);
     if (c < 0)
@@ -105,13 +105,13 @@ void resolve_hits()
     for (const Explosion& b : world.explosions) {
         if (b.state != EXPLOSION_ACTIVE)
             continue;
-        blast_attackers(b);
+        blast_enemies(b);
         blast_walker(b);
     }
     for (Shot& s : world.shots) {
         if (s.state != SHOT_FLYING || s.type != WEAPON_ARROW)
             continue;
-        arrow_attackers(s);
+        arrow_enemies(s);
         arrow_walker(s);
     }
 }

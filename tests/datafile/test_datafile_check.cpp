@@ -1,4 +1,4 @@
-// The walk through the resource file before loading and the checks after it:
+// The scan through the resource file before loading and the checks after it:
 // every object kind the library's loader builds is let through and loads, every
 // kind of broken file is refused before the loader could choke on it, and the
 // generated file and its packed copies start the game.
@@ -52,6 +52,21 @@ std::vector<size_t> object_offsets(const Bytes& b)
     return at;
 }
 
+// Why start-up refuses the file at path, in the checks' own terms: the object
+// the scan stopped at, or the check after loading that fails and its object.
+std::string why_refused(const std::string& path)
+{
+    const Bytes file = read_file(path);
+    long object = -1;
+    if (!datafile_bytes_intact(file.data(), file.size(), &object))
+        return "the scan refuses it at object " + std::to_string(object) +
+               (object >= 0 ? std::string(" (") + object_table_name(int(object)) + ")" : " (its mark or count)");
+    DATAFILE* loaded = load_datafile(path.c_str());
+    const std::string why = describe(check_resources(loaded));
+    unload_datafile(loaded);
+    return why;
+}
+
 // Start-up's resource step on the file at path; the loaded file is released again.
 int start_with(const std::string& path)
 {
@@ -74,13 +89,13 @@ TEST(DatafileCheck, LetsThroughEveryKindOfObjectTheLoaderBuilds)
     for (const DatafileFixture& d : sound_datafiles()) {
         SCOPED_TRACE(d.name);
         std::string path = scratch.write(d.name + ".dat", d.file);
-        EXPECT_TRUE(datafile_intact(path.c_str()));
+        EXPECT_TRUE(datafile_intact(path.c_str())) << why_refused(path);
         DATAFILE* loaded = load_datafile(path.c_str());
         ASSERT_NE(loaded, nullptr);
-        EXPECT_NE(loaded[21].type, DAT_END);
-        EXPECT_NE(loaded[21].dat, nullptr);
+        EXPECT_NE(loaded[unused_slot()].type, DAT_END);
+        EXPECT_NE(loaded[unused_slot()].dat, nullptr);
         unload_datafile(loaded);
-        EXPECT_EQ(start_with(path), 0);
+        EXPECT_EQ(start_with(path), 0) << why_refused(path);
     }
 }
 
@@ -105,13 +120,63 @@ TEST(DatafileCheck, RefusesEachKindOfBrokenFile)
     }
 }
 
+// A refusal names its object: the scan the outermost object it could not prove
+// whole (a fault deep in a nested file is its outer object's), or -1 for the
+// file's own mark and count; the checks after loading the object and the check.
+TEST(DatafileCheck, ARefusalNamesTheObjectAtFault)
+{
+    fresh_world();
+    const Bytes short_body = [] {
+        Bytes b = bitmap_body(8, 3, 2);
+        b.pop_back();
+        return b;
+    }();
+    struct Case {
+        const char* name;
+        Bytes file;
+        long object;
+    };
+    const int slot = unused_slot();
+    const Case cases[] = {
+        {"a picture's body short", resource_file({{OBJ_CLOUD, dat_object(DAT_BITMAP, short_body)}}), OBJ_CLOUD},
+        {"the last object's sizes wrong",
+         resource_file({{OBJ_COUNT - 1, dat_object_sized(DAT_BITMAP, 5, 6, bitmap_body(8, 1, 1))}}), OBJ_COUNT - 1},
+        {"a fault two files deep", resource_file({{slot, dat_object(DAT_FILE, dat_nested({dat_object(
+             DAT_FILE, dat_nested({dat_object(DAT_BITMAP, short_body)}))}))}}), slot},
+        {"a count past the limit", [] { Bytes b = resource_file(); b[8] = 0x7F; return b; }(), -1},
+        {"the same, packed whole", dat_packed_file(resource_file({{OBJ_MUSIC, dat_object(DAT_MIDI, {0, 1})}})),
+         OBJ_MUSIC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long object = -2;
+        EXPECT_FALSE(datafile_bytes_intact(c.file.data(), c.file.size(), &object));
+        EXPECT_EQ(object, c.object);
+    }
+    const Bytes good = resource_file();
+    long object = -2;
+    EXPECT_TRUE(datafile_bytes_intact(good.data(), good.size(), &object));
+    EXPECT_EQ(object, -1) << "a file let through names no object";
+
+    ScratchDir scratch("kelm-datafile");
+    const std::string path = scratch.write("mistyped.dat", resource_file({{OBJ_TEXT_FONT, dat_object(DAT_DATA, {1})}}));
+    DATAFILE* loaded = load_datafile(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    const ResourceVerdict v = check_resources(loaded);
+    unload_datafile(loaded);
+    EXPECT_EQ(v, (ResourceVerdict{FAULT_WRONG_TYPE, OBJ_TEXT_FONT}));
+    EXPECT_NE(describe(v).find("TEXT_FONT"), std::string::npos) << describe(v);
+    EXPECT_NE(describe(v).find(resource_fault_name(FAULT_WRONG_TYPE)), std::string::npos) << describe(v);
+    EXPECT_NE(why_refused(path).find("TEXT_FONT"), std::string::npos) << why_refused(path);
+}
+
 TEST(DatafileCheck, StartsWithTheGeneratedFileAndItsPackedCopies)
 {
     fresh_world();
     ScratchDir scratch("kelm-datafile");
     const Bytes plain = read_file(KELM_DATA_FILE);
     ASSERT_GT(plain.size(), 1000u);
-    EXPECT_EQ(start_with(KELM_DATA_FILE), 0);
+    EXPECT_EQ(start_with(KELM_DATA_FILE), 0) << why_refused(KELM_DATA_FILE);
 
     // The library's own dat tool packs copies object by object (-c1) and whole (-c2).
     for (const char* how : {"-c1", "-c2"}) {
@@ -122,8 +187,8 @@ TEST(DatafileCheck, StartsWithTheGeneratedFileAndItsPackedCopies)
         Bytes packed = read_file(path);
         ASSERT_LT(packed.size(), plain.size() * 2 / 3);
         EXPECT_EQ(packed[3], how[2] == '1' ? '.' : '!');
-        EXPECT_TRUE(datafile_intact(path.c_str()));
-        EXPECT_EQ(start_with(path), 0);
+        EXPECT_TRUE(datafile_intact(path.c_str())) << why_refused(path);
+        EXPECT_EQ(start_with(path), 0) << why_refused(path);
     }
 }
 
@@ -237,7 +302,8 @@ TEST(DatafileCheck, RefusesWhatIsNoFileQuickly)
     close(writer);
     EXPECT_EQ(start_with(pipe), FAIL_DATAFILE);
     close(reader);
-    EXPECT_EQ(start_with(scratch.write("good.dat", good)), 0);
+    const std::string good_path = scratch.write("good.dat", good);
+    EXPECT_EQ(start_with(good_path), 0) << why_refused(good_path);
 }
 
 TEST(DatafileCheck, RefusesWhatTheFuzzerFound)
@@ -263,8 +329,8 @@ TEST(DatafileCheck, RefusesWhatTheFuzzerFound)
 
 namespace {
 
-// A walk over a file of these objects, from its "ALL." on.
-bool walk_accepts(const std::vector<Bytes>& objects)
+// A scan over a file of these objects, from its "ALL." on.
+bool scan_accepts(const std::vector<Bytes>& objects)
 {
     Bytes file = dat_file(objects);
     return datafile_stream_intact(file.data() + 4, file.size() - 4);
@@ -431,9 +497,9 @@ std::vector<Bytes> nested_side_by_side(int side_by_side, int last)
 
 }  // namespace
 
-// Each limit and each rule of the walk holds to the last unit: the case just
+// Each limit and each rule of the scan holds to the last unit: the case just
 // inside it is let through and the case just outside refused.
-TEST(DatafileCheck, EachRuleOfTheWalkHoldsToTheLastUnit)
+TEST(DatafileCheck, EachRuleOfTheScanHoldsToTheLastUnit)
 {
     struct Case {
         const char* name;
@@ -516,8 +582,8 @@ TEST(DatafileCheck, EachRuleOfTheWalkHoldsToTheLastUnit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(walk_accepts(c.inside));
-        EXPECT_FALSE(walk_accepts(c.outside));
+        EXPECT_TRUE(scan_accepts(c.inside));
+        EXPECT_FALSE(scan_accepts(c.outside));
     }
 }
 
@@ -563,7 +629,7 @@ TEST(DatafileCheck, TheWholeFileIsHeldToItsLimit)
 }
 
 // Every kind of event as long as the player reads it: a track of a beat's wait,
-// the event and the end walks through to its end. One data byte short, the
+// the event and the end scans through to its end. One data byte short, the
 // events of two data bytes are refused (one short of one, the end's delta time
 // reads as its data, which is a track all the same).
 TEST(DatafileCheck, EachKindOfMidiEventIsReadAtItsLength)
@@ -590,9 +656,9 @@ TEST(DatafileCheck, EachKindOfMidiEventIsReadAtItsLength)
         short_track.pop_back();
         for (Bytes* t : {&track, &short_track})
             t->insert(t->end(), {0x00, 0xFF, 0x2F, 0x00});
-        EXPECT_TRUE(walk_accepts({dat_object(DAT_MIDI, midi_of(track))}));
+        EXPECT_TRUE(scan_accepts({dat_object(DAT_MIDI, midi_of(track))}));
         if (c.event.size() == 3) {
-            EXPECT_FALSE(walk_accepts({dat_object(DAT_MIDI, midi_of(short_track))}));
+            EXPECT_FALSE(scan_accepts({dat_object(DAT_MIDI, midi_of(short_track))}));
         }
     }
 }
@@ -623,10 +689,12 @@ TEST(DatafileCheck, FontsHoldEveryPrintableCharacterAtASaneSize)
             SCOPED_TRACE(std::string(c.name) + (font == OBJ_TEXT_FONT ? " in the text font" : " in the outline font"));
             std::string path = scratch.write(
                 "font.dat", resource_file({{font, dat_object(DAT_FONT, font_body(1, c.first, c.last, c.w, c.h))}}));
-            ASSERT_TRUE(datafile_intact(path.c_str()));
+            ASSERT_TRUE(datafile_intact(path.c_str())) << why_refused(path);
             DATAFILE* loaded = load_datafile(path.c_str());
             ASSERT_NE(loaded, nullptr);
-            EXPECT_EQ(resources_usable(loaded), c.usable);
+            // The font at fault, or nothing: a fault elsewhere is the fixture's.
+            const ResourceVerdict want = {c.usable ? RESOURCES_USABLE : FAULT_FONT_CANNOT_PRINT, c.usable ? -1 : font};
+            EXPECT_EQ(check_resources(loaded), want);
             unload_datafile(loaded);
         }
 }

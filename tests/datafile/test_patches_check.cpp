@@ -1,4 +1,4 @@
-// The instrument file's walk and its hand-over to the library's software synth:
+// The instrument file's scan and its hand-over to the library's software synth:
 // every set the synth reads whole is let through and loaded by the synth from
 // the sealed copy, every kind of broken set is refused with its own reason, each
 // rule holds to the last unit, and what is no file at all is refused at once.

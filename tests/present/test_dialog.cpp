@@ -30,14 +30,14 @@ TEST(Dialog, TheDialogShowsTheQuestionBoxesAndAnAttacker)
     EXPECT_GT(dark_in_question, 50);
     EXPECT_GT(dark_in_answers, 100);
     // The westward attacker, frame 0, stands at its place: its own non-mask pixels are there.
-    BITMAP* attacker = picture_of(OBJ_ENEMY_WALK + FIGURE_FRAMES * HEADING_WEST);
+    BITMAP* enemy = picture_of(OBJ_ENEMY_WALK + FIGURE_FRAMES * HEADING_WEST);
     int matched = 0, opaque = 0;
-    for (int y = 0; y < attacker->h && y < DIALOG_ATTACKER_SIZE; y++)
-        for (int x = 0; x < attacker->w && x < DIALOG_ATTACKER_SIZE && DIALOG_ATTACKER_X + x < FIELD_W; x++) {
-            int c = getpixel(attacker, x, y);
+    for (int y = 0; y < enemy->h && y < DIALOG_ENEMY_SIZE; y++)
+        for (int x = 0; x < enemy->w && x < DIALOG_ENEMY_SIZE && DIALOG_ENEMY_X + x < FIELD_W; x++) {
+            int c = getpixel(enemy, x, y);
             if (c == 0) continue;
             opaque++;
-            matched += getpixel(bb, DIALOG_ATTACKER_X + x, DIALOG_ATTACKER_Y + y) == c;
+            matched += getpixel(bb, DIALOG_ENEMY_X + x, DIALOG_ENEMY_Y + y) == c;
         }
     EXPECT_GT(opaque, 0);
     EXPECT_EQ(matched, opaque);

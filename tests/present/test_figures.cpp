@@ -4,6 +4,26 @@
 
 using FiguresTest = RulesTest;
 
+// The wall row the defender stands on, truncated from player_x, never reads
+// outside the row, whatever player_x was set to.
+TEST_F(FiguresTest, TheDefendersWallRowNeverReadsOutsideTheRow)
+{
+    // A different row in every column near the ends, so that a read one column in shows.
+    for (int k = 0; k < FIELD_W; k++)
+        world.wall_y[k] = k % 97;
+    struct Case {
+        double player_x;
+        int row;
+    } cases[] = {
+        {160.0, 63}, {12.99, 12}, {0.0, 0}, {-0.5, 0}, {-1e12, 0},
+        {318.99, 27}, {319.0, 28}, {319.5, 28}, {400.0, 28}, {1e12, 28},
+    };
+    for (const Case& c : cases) {
+        world.player_x = c.player_x;
+        EXPECT_EQ(player_wall_y_truncated(), c.row) << c.player_x;
+    }
+}
+
 TEST_F(FiguresTest, FreeSlotDrawsNothing)
 {
     Enemy& e = put_enemy(0, 100.0, 200.0, ENEMY_FREE);

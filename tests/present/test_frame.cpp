@@ -152,7 +152,9 @@ TEST(Frame, HudTextsAndAimZone)
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++)
             if (a[y * 320 + x] != b[y * 320 + x]) {
-                ASSERT_TRUE(y < HUD_SCORE_Y + 13 && x > 200 && x <= HUD_RIGHT + 1) << x << "," << y;
+                ASSERT_TRUE(y < HUD_SCORE_Y + 13 && x > 200 && x <= HUD_RIGHT + 1)
+                    << x << "," << y << " changes with the score outside the score's text: something else drawn "
+                    << "by the score (between 7 and 12345)";
             }
     EXPECT_NE(a, b);
     // The aim-zone frame: two sides from row 129 and the bottom, about column 160.

@@ -205,7 +205,9 @@ void compare(const char* name)
     SCOPED_TRACE(name);
     compose_frame();
     reference_frame();
-    EXPECT_EQ(first_difference(), "");
+    EXPECT_EQ(first_difference(), "")
+        << "compose_frame and reference_frame, its second composition in this file, differ: a picture or step "
+           "drawn by one and not the other, or in another place in the order";
 }
 
 }  // namespace
@@ -380,7 +382,7 @@ TEST(FrameReference, TheSceneCoversTheFiguresUnderItToTheEdgesOfTheirBoxes)
         world.cloud_x = 190.0;
         world.cloud_y = 30;
         clear_to_color(scene, 0);
-        edge(which, to_pixel(world.player_x) - pw / 2, defender_wall_y_truncated() - ph, pw, ph, 200);
+        edge(which, to_pixel(world.player_x) - pw / 2, player_wall_y_truncated() - ph, pw, ph, 200);
         edge(which, to_pixel(world.cloud_x) - cw, world.cloud_y, cw, ch, 201);
         bind_resources();
         prepare_drawing();

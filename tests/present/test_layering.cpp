@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "datafile.h"
+#include "datafile_fixtures.h"
 #include "present/frame.h"
 #include "present/text.h"
 #include "program/loop.h"
@@ -68,11 +69,35 @@ Font block_font(int w, int h)
     return f;
 }
 
+// The stand-in for an object of the table this file gives nothing of its own:
+// a see-through picture (drawn, it changes no pixel), a silent sound, a font of
+// blocks. Every index holds its row's kind, so a picture the file does not know
+// of draws nothing rather than reading plain data as a bitmap.
+DataObject stand_in(const ObjectRow& row)
+{
+    switch (row.kind) {
+    case KIND_PICTURE: return bitmap_object(row.name, Picture(row.use == USE_MAP ? FIELD_W : 1, row.use == USE_MAP ? FIELD_H : 1));
+    case KIND_PALETTE: return palette_object(row.name, Palette());
+    case KIND_FONT: return font_object(row.name, block_font(GLYPH_W, FACE_H));
+    case KIND_SAMPLE: {
+        Sound sound;
+        sound.samples.assign(16, 0);
+        return sample_object(row.name, sound);
+    }
+    case KIND_MUSIC: {
+        Music music;
+        music.tracks.push_back({0x00, 0xFF, 0x2F, 0x00});
+        return midi_object(row.name, music);
+    }
+    }
+    return data_object(row.name, "");
+}
+
 std::vector<uint8_t> fixture_bytes(const Variant& v)
 {
     std::vector<DataObject> objs(OBJ_COUNT);
     for (int i = 0; i < OBJ_COUNT; i++)
-        objs[i] = data_object("SPARE", "");
+        objs[i] = obj_is_spare(i) ? data_object("SPARE", "") : stand_in(object_row(i));
     Picture scene(FIELD_W, FIELD_H);
     for (int y = 50; y <= 60; y++)
         for (int x = 0; x < FIELD_W; x++)
@@ -86,10 +111,6 @@ std::vector<uint8_t> fixture_bytes(const Variant& v)
     Palette palette;
     for (int i = 0; i < 256; i++)
         palette.rgb[i][0] = palette.rgb[i][1] = palette.rgb[i][2] = uint8_t(i % 64);
-    Sound sound;
-    sound.samples.assign(16, 0);
-    Music music;
-    music.tracks.push_back({0x00, 0xFF, 0x2F, 0x00});
 
     objs[OBJ_SCENE] = bitmap_object("SCENE", scene);
     objs[OBJ_GROUND_MAP] = bitmap_object("GROUND", ground);
@@ -107,16 +128,13 @@ std::vector<uint8_t> fixture_bytes(const Variant& v)
     objs[OBJ_BOMB_ICON_LIT] = bitmap_object("BOMB_LIT", flat(v.icon_w, v.icon_h, BOMB_LIT));
     objs[OBJ_TEXT_FONT] = font_object("TEXT", block_font(v.face_w, FACE_H));
     objs[OBJ_OUTLINE_FONT] = font_object("OUTLINE", block_font(v.outline_w, FACE_H + 1));
-    objs[OBJ_MUSIC] = midi_object("MUSIC", music);
-    for (int obj : {OBJ_BLAST_SOUND, OBJ_BOMB_SOUND, OBJ_ARROW_SOUND, OBJ_DEATH_SOUND, OBJ_WALKER_SOUND})
-        objs[obj] = sample_object("SOUND", sound);
     for (int f = 0; f < 4; f++) {
         objs[OBJ_WALKER_WALK + f] = bitmap_object("WALKER", flat(12, 16, WALKER));
         objs[OBJ_WALKER_HIT + f] = bitmap_object("WALKER_HIT", flat(12, 16, WALKER_HIT));
         objs[OBJ_EXPLOSION + f] = bitmap_object("BLAST", flat(16, 16, BLAST));
         objs[OBJ_ENEMY_DYING + f] = bitmap_object("DYING", flat(8, 12, DYING));
     }
-    for (int i = OBJ_ENEMY_WALK; i < OBJ_COUNT; i++)
+    for (int i = OBJ_ENEMY_WALK; i < OBJ_ENEMY_WALK + object_row(OBJ_ENEMY_WALK).count; i++)
         objs[i] = bitmap_object("WALKING", flat(8, 12, WALKING));
     return datafile_bytes(objs);
 }
@@ -136,6 +154,7 @@ void on_fixture(int variant = ORDINARY)
         ASSERT_TRUE(write_file(path.c_str(), fixture_bytes(variants[variant])));
         fixture = load_datafile(path.c_str());
         ASSERT_NE(fixture, nullptr);
+        ASSERT_EQ(check_resources(fixture), (ResourceVerdict{RESOURCES_USABLE, -1})) << "in the layering file";
     }
     world.data = fixture;
     bind_resources();

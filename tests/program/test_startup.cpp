@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datafile/check.h"
+#include "datafile_fixtures.h"
 #include "program/startup.h"
 #include "support.h"
 
@@ -74,45 +75,61 @@ static void brighten(FakeData& d, unsigned char RGB::*channel)
 TEST(ResourceCheck, AcceptsTheGeneratedFileAndRejectsBrokenOnes)
 {
     fresh_world();
-    EXPECT_TRUE(resources_usable(world.data));
+    EXPECT_EQ(check_resources(world.data), (ResourceVerdict{RESOURCES_USABLE, -1}));
     {
         FakeData d;
-        EXPECT_TRUE(resources_usable(d.get()));
+        EXPECT_EQ(check_resources(d.get()), (ResourceVerdict{RESOURCES_USABLE, -1}));
     }
+    // The last index of the table, and the last picture of the attacker's walks.
+    const int last = OBJ_COUNT - 1;
+    static const int last_walk = OBJ_ENEMY_WALK + object_row(OBJ_ENEMY_WALK).count - 1;
     struct Case {
         const char* what;
         void (*breakit)(FakeData&);
+        ResourceVerdict verdict;   // the check that must fail, at its object
     } cases[] = {
-        {"only 73 objects", [](FakeData& d) { d.objects[73].type = DAT_END; }},
-        {"a font where the cloud belongs", [](FakeData& d) { d.objects[OBJ_CLOUD].type = DAT_FONT; }},
-        {"a bitmap where a sample belongs", [](FakeData& d) { d.objects[OBJ_DEATH_SOUND].type = DAT_BITMAP; }},
-        {"a sample where the palette belongs", [](FakeData& d) { d.objects[OBJ_PALETTE].type = DAT_SAMPLE; }},
-        {"no music", [](FakeData& d) { d.objects[OBJ_MUSIC].type = DAT_DATA; }},
-        {"a last walking frame of the wrong type", [](FakeData& d) { d.objects[73].type = DAT_PALETTE; }},
-        {"a route map too narrow", [](FakeData& d) { d.objects[OBJ_ROUTE_MAP].dat = make_map(319, 240, 0); }},
-        {"a ground map too short", [](FakeData& d) { d.objects[OBJ_GROUND_MAP].dat = make_map(320, 239, 0); }},
-        {"a palette of 255 colours", [](FakeData& d) { d.objects[OBJ_PALETTE].size -= sizeof(RGB); }},
-        {"a palette's red past 63", [](FakeData& d) { brighten(d, &RGB::r); }},
-        {"a palette's green past 63", [](FakeData& d) { brighten(d, &RGB::g); }},
-        {"a palette's blue past 63", [](FakeData& d) { brighten(d, &RGB::b); }},
-        {"plain data where the text font belongs", [](FakeData& d) { d.objects[OBJ_TEXT_FONT].type = DAT_DATA; }},
+        {"one object short", [](FakeData& d) { d.objects[OBJ_COUNT - 1].type = DAT_END; },
+         {FAULT_TOO_FEW_OBJECTS, last}},
+        {"a font where the cloud belongs", [](FakeData& d) { d.objects[OBJ_CLOUD].type = DAT_FONT; },
+         {FAULT_WRONG_TYPE, OBJ_CLOUD}},
+        {"a bitmap where a sample belongs", [](FakeData& d) { d.objects[OBJ_DEATH_SOUND].type = DAT_BITMAP; },
+         {FAULT_WRONG_TYPE, OBJ_DEATH_SOUND}},
+        {"a sample where the palette belongs", [](FakeData& d) { d.objects[OBJ_PALETTE].type = DAT_SAMPLE; },
+         {FAULT_WRONG_TYPE, OBJ_PALETTE}},
+        {"no music", [](FakeData& d) { d.objects[OBJ_MUSIC].type = DAT_DATA; }, {FAULT_WRONG_TYPE, OBJ_MUSIC}},
+        {"a last walking frame of the wrong type", [](FakeData& d) { d.objects[last_walk].type = DAT_PALETTE; },
+         {FAULT_WRONG_TYPE, last_walk}},
+        {"a route map too narrow", [](FakeData& d) { d.objects[OBJ_ROUTE_MAP].dat = make_map(319, 240, 0); },
+         {FAULT_MAP_TOO_SMALL, OBJ_ROUTE_MAP}},
+        {"a ground map too short", [](FakeData& d) { d.objects[OBJ_GROUND_MAP].dat = make_map(320, 239, 0); },
+         {FAULT_MAP_TOO_SMALL, OBJ_GROUND_MAP}},
+        {"a palette of 255 colours", [](FakeData& d) { d.objects[OBJ_PALETTE].size -= sizeof(RGB); },
+         {FAULT_NOT_256_COLOURS, OBJ_PALETTE}},
+        {"a palette's red past 63", [](FakeData& d) { brighten(d, &RGB::r); }, {FAULT_COLOUR_PAST_63, OBJ_PALETTE}},
+        {"a palette's green past 63", [](FakeData& d) { brighten(d, &RGB::g); }, {FAULT_COLOUR_PAST_63, OBJ_PALETTE}},
+        {"a palette's blue past 63", [](FakeData& d) { brighten(d, &RGB::b); }, {FAULT_COLOUR_PAST_63, OBJ_PALETTE}},
+        {"plain data where the text font belongs", [](FakeData& d) { d.objects[OBJ_TEXT_FONT].type = DAT_DATA; },
+         {FAULT_WRONG_TYPE, OBJ_TEXT_FONT}},
         {"a 16-bit ground map", [](FakeData& d) {
              BITMAP* b = create_bitmap_ex(16, 320, 240);
              d.objects[OBJ_GROUND_MAP].dat = b;
-         }},
+         }, {FAULT_NOT_8_BIT, OBJ_GROUND_MAP}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         FakeData d;
         c.breakit(d);
-        EXPECT_FALSE(resources_usable(d.get())) << c.what;
+        EXPECT_EQ(check_resources(d.get()), c.verdict);
+        EXPECT_FALSE(resources_usable(d.get()));
         if (d.objects[OBJ_GROUND_MAP].dat != d.map && bitmap_color_depth(static_cast<BITMAP*>(d.objects[OBJ_GROUND_MAP].dat)) == 16)
             destroy_bitmap(static_cast<BITMAP*>(d.objects[OBJ_GROUND_MAP].dat));
     }
     // Objects the game never reads may be anything.
     FakeData d;
-    for (int i : {21, 22, 31, 32})
-        d.objects[i].type = DAT_FONT;
-    EXPECT_TRUE(resources_usable(d.get()));
+    for (int i = 0; i < OBJ_COUNT; i++)
+        if (obj_is_spare(i))
+            d.objects[i].type = DAT_FONT;
+    EXPECT_EQ(check_resources(d.get()), (ResourceVerdict{RESOURCES_USABLE, -1}));
 }
 
 TEST(ResourceCheck, MissingTruncatedAndMistypedFilesFailStartUp)

@@ -10,7 +10,7 @@
 using HitsTest = RulesTest;
 
 // An attacker part-way through a walking frame, to show what a hit resets.
-static Enemy& attacker(int i, double x, double y, int state = ENEMY_WALKING)
+static Enemy& enemy_at(int i, double x, double y, int state = ENEMY_WALKING)
 {
     Enemy& e = put_enemy(i, x, y, state);
     e.anim_timer = 15;
@@ -50,7 +50,7 @@ TEST_F(HitsTest, BlastKillsWithinThirtyTwoAndFlingsWithinFortyTwo)
     for (const Case& c : cases) {
         fresh();
         walker_away();
-        Enemy& e = attacker(0, 100.0 + c.dx, 180.0 + c.dy, c.state_before);
+        Enemy& e = enemy_at(0, 100.0 + c.dx, 180.0 + c.dy, c.state_before);
         e.push_dx = 0.25;
         e.push_dy = -0.5;
         e.lift = 9.0;   // plays no part in a blast
@@ -95,7 +95,7 @@ TEST_F(HitsTest, BlastRadiiHoldToTheLastPlaceOfTheRoot)
         fresh();
         walker_away();
         SCOPED_TRACE(std::to_string(c.dx) + " and " + std::to_string(c.above) + " units");
-        Enemy& e = attacker(0, 100.0 + c.dx, 180.0 + c.dy);
+        Enemy& e = enemy_at(0, 100.0 + c.dx, 180.0 + c.dy);
         double dx = e.x - 100.0, dy = e.y - 180.0;
         ASSERT_EQ(dx * dx + dy * dy, c.dx * c.dx + c.above * ulp) << "the case lies where it says";
         blast(5, 100.0, 180.0);
@@ -109,7 +109,7 @@ TEST_F(HitsTest, BlastReaimsAnAirborneAttackerAwayFromItsCentre)
     for (int state : {ENEMY_RISING, ENEMY_FLYING, ENEMY_FALLING}) {
         fresh();
         walker_away();
-        Enemy& e = attacker(2, 100.0 - 24.0, 180.0 + 32.0, state);   // 40 away
+        Enemy& e = enemy_at(2, 100.0 - 24.0, 180.0 + 32.0, state);   // 40 away
         e.phase_timer = 7;
         blast(0, 100.0, 180.0);
         resolve_hits();
@@ -124,12 +124,12 @@ TEST_F(HitsTest, BlastTouchesOnlyTheFirstEligibleAttackerInReach)
 {
     walker_away();
     blast(0, 100.0, 180.0);
-    attacker(1, 100.0, 180.0, ENEMY_DYING);              // not eligible
-    Enemy& inside = attacker(2, 100.0, 181.0);
+    enemy_at(1, 100.0, 180.0, ENEMY_DYING);              // not eligible
+    Enemy& inside = enemy_at(2, 100.0, 181.0);
     inside.inside = true;                                // not eligible
-    attacker(3, 100.0, 250.0);                           // out of reach
-    Enemy& flung = attacker(4, 140.0, 180.0);            // 40 away
-    Enemy& spared = attacker(7, 110.0, 180.0);           // 10 away, in a later slot
+    enemy_at(3, 100.0, 250.0);                           // out of reach
+    Enemy& flung = enemy_at(4, 140.0, 180.0);            // 40 away
+    Enemy& spared = enemy_at(7, 110.0, 180.0);           // 10 away, in a later slot
     resolve_hits();
     EXPECT_EQ(world.enemies[1].state, ENEMY_DYING);
     EXPECT_EQ(world.enemies[1].anim_timer, 15);
@@ -156,8 +156,8 @@ TEST_F(HitsTest, BlastTouchesOnlyTheFirstEligibleAttackerInReach)
 TEST_F(HitsTest, ABlastKillsOneAttackerATickEvenWithTwoInRange)
 {
     walker_away();
-    Enemy& first = attacker(2, 100.0, 180.0);
-    Enemy& second = attacker(6, 105.0, 185.0);
+    Enemy& first = enemy_at(2, 100.0, 180.0);
+    Enemy& second = enemy_at(6, 105.0, 185.0);
     blast(0, 102.0, 182.0);
     resolve_hits();
     EXPECT_EQ(first.state, ENEMY_DYING);
@@ -170,8 +170,8 @@ TEST_F(HitsTest, ABlastKillsOneAttackerATickEvenWithTwoInRange)
 TEST_F(HitsTest, SeveralBlastsInOneTickEachTakeTheirOwnFirstAttacker)
 {
     walker_away();
-    Enemy& a = attacker(0, 100.0, 180.0);
-    Enemy& b = attacker(1, 100.0, 215.0);
+    Enemy& a = enemy_at(0, 100.0, 180.0);
+    Enemy& b = enemy_at(1, 100.0, 215.0);
     blast(3, 100.0, 180.0);   // kills a
     blast(9, 100.0, 180.0);   // a is dying now: b, 35 away, is flung
     blast(12, 100.0, 255.0);  // b is airborne now, 40 away: re-aimed south
@@ -204,7 +204,7 @@ TEST_F(HitsTest, ArrowBoxStandsOnTheRaisedFootPointEdgesIncluded)
     for (const Case& c : cases) {
         fresh();
         walker_away();
-        Enemy& e = attacker(0, 100.0, 180.0, c.lift > 0 ? ENEMY_FLYING : ENEMY_WALKING);
+        Enemy& e = enemy_at(0, 100.0, 180.0, c.lift > 0 ? ENEMY_FLYING : ENEMY_WALKING);
         e.lift = c.lift;
         Shot& s = arrow(0, c.sx, c.sy);
         resolve_hits();
@@ -230,8 +230,8 @@ TEST_F(HitsTest, OnlyFlyingArrowsHitAndEachKillsOneAttacker)
         fresh();
         walker_away();
         SCOPED_TRACE(c.name);
-        Enemy& first = attacker(10, 100.0, 180.0);
-        Enemy& second = attacker(11, 101.0, 181.0);
+        Enemy& first = enemy_at(10, 100.0, 180.0);
+        Enemy& second = enemy_at(11, 101.0, 181.0);
         Shot& s = arrow(4, 100.5, 175.0);
         s.type = c.type;
         s.state = c.state;
@@ -245,8 +245,8 @@ TEST_F(HitsTest, OnlyFlyingArrowsHitAndEachKillsOneAttacker)
 TEST_F(HitsTest, BlastsComeBeforeArrows)
 {
     walker_away();
-    Enemy& e = attacker(0, 100.0, 180.0);
-    Enemy& behind = attacker(1, 100.0, 260.0);
+    Enemy& e = enemy_at(0, 100.0, 180.0);
+    Enemy& behind = enemy_at(1, 100.0, 260.0);
     blast(0, 100.0, 190.0);
     Shot& s = arrow(0, 100.0, 170.0);
     resolve_hits();
@@ -304,7 +304,7 @@ TEST_F(HitsTest, OneArrowCanKillAnAttackerAndHitTheWalker)
 {
     world.sound_ok = true;
     world.walker_x = 100.0;
-    Enemy& e = attacker(0, 101.0, 230.0);
+    Enemy& e = enemy_at(0, 101.0, 230.0);
     arrow(0, 100.0, 220.0);
     srand(5);
     int pitch_draw = rand();
@@ -320,7 +320,7 @@ TEST_F(HitsTest, OneArrowCanKillAnAttackerAndHitTheWalker)
 TEST_F(HitsTest, BlastCanTakeAnAttackerAndTheWalkerTogether)
 {
     world.walker_x = 100.0;
-    Enemy& e = attacker(0, 120.0, 224.0);
+    Enemy& e = enemy_at(0, 120.0, 224.0);
     blast(0, 100.0, 224.0);
     resolve_hits();
     EXPECT_EQ(e.state, ENEMY_DYING);
@@ -335,9 +335,9 @@ TEST_F(HitsTest, EveryKillDrawsOnePitchOnlyWhenSoundIsOn)
         fresh();
         walker_away();
         world.sound_ok = sound;
-        attacker(0, 100.0, 180.0);
-        attacker(1, 200.0, 180.0);
-        attacker(2, 300.0, 100.0);   // untouched
+        enemy_at(0, 100.0, 180.0);
+        enemy_at(1, 200.0, 180.0);
+        enemy_at(2, 300.0, 100.0);   // untouched
         blast(0, 100.0, 180.0);
         arrow(0, 200.0, 170.0);
         srand(77);
@@ -362,11 +362,11 @@ TEST_F(HitsTest, EveryKillDrawsOnePitchOnlyWhenSoundIsOn)
 TEST_F(HitsTest, FreeAndInactiveSlotsAreIgnored)
 {
     walker_away();
-    Enemy& e = attacker(0, 100.0, 180.0);
+    Enemy& e = enemy_at(0, 100.0, 180.0);
     world.explosions[0] = {100.0, 180.0, 20, 0, EXPLOSION_FREE};
     Shot& s = arrow(0, 100.0, 170.0);
     s.state = SHOT_FREE;
-    attacker(1, 100.0, 180.0, ENEMY_FREE);
+    enemy_at(1, 100.0, 180.0, ENEMY_FREE);
     resolve_hits();
     EXPECT_EQ(e.state, ENEMY_WALKING);
     EXPECT_EQ(world.enemies[1].state, ENEMY_FREE);

@@ -104,7 +104,7 @@ TEST(KelmSim, WithoutSoundNothingIsPlayed)
     EXPECT_EQ(d["spawn_interval"], 150);
 }
 
-// The fields of `struct NAME { ... };` as rules/world.h declares them, one per
+// The fields of `struct NAME { ... };` as world/world.h declares them, one per
 // line: the name before its initializer, array bounds or semicolon. A line that
 // declares something else fails the test, so no field goes unread.
 static std::vector<std::string> declared_fields(const std::string& name)

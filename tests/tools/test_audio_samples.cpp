@@ -1,4 +1,4 @@
-// The five sound cues: short, loud but unclipped, quiet at both ends, the same on every
+// The sound cues: short, loud but unclipped, quiet at both ends, the same on every
 // build, and each recognisably the kind of sound it stands for.
 #include "audio.h"
 

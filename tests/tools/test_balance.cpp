@@ -53,7 +53,7 @@ struct Hands {
     long longest_press = 0;        // ticks a button stayed down at most
     long held_above_frame = 0;     // ticks a button stayed down with the pointer above the aim frame
     long first_aim = -1;           // the first press at or below the frame's top
-    long first_attacker = -1;      // the first tick an attacker stood on the field
+    long first_enemy = -1;      // the first tick an attacker stood on the field
     long press = 0;
     bool keys = false;             // any key held
 };
@@ -63,10 +63,10 @@ void watch(const Input& in, long tick)
 {
     for (int k = 0; k < GK_COUNT; k++)
         hands.keys |= in.held[k];
-    if (hands.first_attacker < 0)
+    if (hands.first_enemy < 0)
         for (const Enemy& e : world.enemies)
             if (e.state != ENEMY_FREE) {
-                hands.first_attacker = tick;
+                hands.first_enemy = tick;
                 break;
             }
     if (in.mouse_b == 0) {
@@ -154,9 +154,9 @@ TEST_F(Balance, TheSteadyPlayerKeepsAPersonsLimits)
                                                                        << " and " << hands.presses[i];
     EXPECT_EQ(hands.held_above_frame, 0);
     EXPECT_FALSE(hands.keys);
-    ASSERT_GE(hands.first_attacker, 0);
+    ASSERT_GE(hands.first_enemy, 0);
     ASSERT_GE(hands.first_aim, 0);
-    EXPECT_GE(hands.first_aim - hands.first_attacker, REACTION_TICKS);
+    EXPECT_GE(hands.first_aim - hands.first_enemy, REACTION_TICKS);
 }
 
 // A person holds the button, and the bow shoots each time it is ready: on the
@@ -179,7 +179,7 @@ TEST_F(Balance, NearlyEveryFirePressShoots)
 
 // An attacker standing at the door, put there before the first tick: the player
 // takes it in for the reaction time, then shoots at it with the next press it has.
-void place_attacker_then_watch(const Input& in, long tick)
+void place_enemy_then_watch(const Input& in, long tick)
 {
     if (tick == 0) {
         Enemy& e = world.enemies[ENEMY_POOL / 2];
@@ -194,12 +194,12 @@ void place_attacker_then_watch(const Input& in, long tick)
 
 TEST_F(Balance, TheSteadyPlayerShootsANewAttackerOnlyAfterTheReactionTime)
 {
-    reference_input_seen = place_attacker_then_watch;
+    reference_input_seen = place_enemy_then_watch;
     play_reference_game(4, PLAYER_STEADY, 1, 120);
-    ASSERT_EQ(hands.first_attacker, 0);
+    ASSERT_EQ(hands.first_enemy, 0);
     ASSERT_GE(hands.first_aim, 0) << "no shot at the attacker in front of him";
     // The player sees it from the tick after it was put there.
-    const long seen = hands.first_attacker + 1;
+    const long seen = hands.first_enemy + 1;
     EXPECT_GE(hands.first_aim - seen, REACTION_TICKS);
     EXPECT_LE(hands.first_aim - seen, REACTION_TICKS + CLICK_GAP);
 }
@@ -208,16 +208,16 @@ TEST_F(Balance, TheSteadyPlayerShootsANewAttackerOnlyAfterTheReactionTime)
 // shot leaves.
 constexpr int LONG_RELOAD = 40;
 
-void place_attacker_with_the_bow_reloading(const Input& in, long tick)
+void place_enemy_with_the_bow_reloading(const Input& in, long tick)
 {
     if (tick == 0)
         world.arrow_cooldown = LONG_RELOAD;
-    place_attacker_then_watch(in, tick);
+    place_enemy_then_watch(in, tick);
 }
 
 TEST_F(Balance, TheSteadyPlayerHoldsTheButtonUntilTheShotLeaves)
 {
-    reference_input_seen = place_attacker_with_the_bow_reloading;
+    reference_input_seen = place_enemy_with_the_bow_reloading;
     GameResult r = play_reference_game(4, PLAYER_STEADY, 1, LONG_RELOAD + 10);
     ASSERT_GE(hands.first_aim, 0) << "no shot at the attacker in front of him";
     ASSERT_LT(hands.first_aim, LONG_RELOAD);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -54,22 +55,60 @@ TEST(Kelmdata, EveryIndexHoldsItsType)
         count++;
     ASSERT_GE(count, OBJ_COUNT);
     for (int i = 0; i < OBJ_COUNT; i++) {
-        int want = DAT_BITMAP;
-        if (i == OBJ_BLAST_SOUND || i == OBJ_BOMB_SOUND || (i >= OBJ_ARROW_SOUND && i <= OBJ_WALKER_SOUND))
-            want = DAT_SAMPLE;
-        else if (i == OBJ_PALETTE)
-            want = DAT_PALETTE;
-        else if (i == OBJ_MUSIC)
-            want = DAT_MIDI;
-        else if (i == OBJ_TEXT_FONT || i == OBJ_OUTLINE_FONT)
-            want = DAT_FONT;
-        else if (i == 21 || i == 22 || i == 31 || i == 32)
+        if (obj_is_spare(i))
             continue;   // never read by the game
-        EXPECT_EQ(f.data[i].type, want) << "object " << i;
+        const ObjectRow& row = object_row(i);
+        SCOPED_TRACE(std::string("object ") + std::to_string(i) + " (" + row.name + ")");
+        const int want = row.kind == KIND_SAMPLE    ? DAT_SAMPLE
+                         : row.kind == KIND_PALETTE ? DAT_PALETTE
+                         : row.kind == KIND_MUSIC   ? DAT_MIDI
+                         : row.kind == KIND_FONT    ? DAT_FONT
+                                                    : DAT_BITMAP;
+        EXPECT_EQ(f.data[i].type, want);
         if (want == DAT_BITMAP) {
-            EXPECT_EQ(bitmap_color_depth(bmp(f.data, i)), 8) << "object " << i;
+            EXPECT_EQ(bitmap_color_depth(bmp(f.data, i)), 8);
         }
     }
+    // The generator's spares are notes under their own names.
+    for (int i = 0; i < OBJ_COUNT; i++)
+        if (obj_is_spare(i)) {
+            EXPECT_EQ(f.data[i].type, DAT_DATA) << "object " << i;
+            EXPECT_STREQ(get_datafile_property(&f.data[i], DAT_NAME), ("SPARE_" + std::to_string(i)).c_str());
+        }
+}
+
+// Each row holds its own object: no two cues sound alike and no two pictures of a
+// row of one look alike, so a row made by another row's maker shows.
+TEST(Kelmdata, NoTwoRowsHoldTheSameObject)
+{
+    Loaded f;
+    ASSERT_NE(f.data, nullptr);
+    auto same = [&](int a, int b) {
+        const DATAFILE &x = f.data[a], &y = f.data[b];
+        if (x.type != y.type)
+            return false;
+        if (x.type == DAT_SAMPLE) {
+            const SAMPLE *s = static_cast<SAMPLE*>(x.dat), *t = static_cast<SAMPLE*>(y.dat);
+            return s->len == t->len && s->bits == t->bits &&
+                   std::memcmp(s->data, t->data, s->len * (s->bits / 8) * (s->stereo ? 2 : 1)) == 0;
+        }
+        if (x.type == DAT_BITMAP) {
+            BITMAP *p = bmp(f.data, a), *q = bmp(f.data, b);
+            if (p->w != q->w || p->h != q->h)
+                return false;
+            for (int yy = 0; yy < p->h; yy++)
+                for (int xx = 0; xx < p->w; xx++)
+                    if (getpixel(p, xx, yy) != getpixel(q, xx, yy))
+                        return false;
+            return true;
+        }
+        return false;
+    };
+    for (const ObjectRow& a : OBJECT_ROWS)
+        for (const ObjectRow& b : OBJECT_ROWS)
+            if (&a < &b && a.count == 1 && b.count == 1 && a.kind == b.kind) {
+                EXPECT_FALSE(same(a.index, b.index)) << a.name << " and " << b.name;
+            }
 }
 
 TEST(Kelmdata, PicturesHaveTheSizesTheGameDrawsThemAt)
@@ -90,7 +129,8 @@ TEST(Kelmdata, PicturesHaveTheSizesTheGameDrawsThemAt)
         EXPECT_GE(bmp(f.data, i)->h, 240);
     }
     // Every attacker frame has one size, so a turn or a new frame never jumps.
-    for (int i = OBJ_ENEMY_DYING; i < OBJ_COUNT; i++) {
+    const int attacker_end = OBJ_ENEMY_WALK + object_row(OBJ_ENEMY_WALK).count;
+    for (int i = OBJ_ENEMY_DYING; i < attacker_end; i++) {
         EXPECT_EQ(bmp(f.data, i)->w, bmp(f.data, OBJ_ENEMY_WALK)->w) << "object " << i;
         EXPECT_EQ(bmp(f.data, i)->h, bmp(f.data, OBJ_ENEMY_WALK)->h) << "object " << i;
     }

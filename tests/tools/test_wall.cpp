@@ -28,7 +28,7 @@ const int WALKER_BOX_BOTTOM = 224;
 const int WALKER_BOX_HALF = 10;
 
 // The ground before the gate, where the attackers batter the door.
-const int GATE_GROUND_BOTTOM = WALL_FOOT + 12;
+const int DOOR_GROUND_BOTTOM = WALL_FOOT + 12;
 
 // One column of the walk: its wall row, and the aim zone of a defender standing at
 // the column's left edge, as the game computes it.
@@ -174,7 +174,7 @@ TEST_F(Wall, FromEveryStretchTheAimReachesTheGroundBeforeTheGate)
         SCOPED_TRACE(name(l));
         bool reached = false;
         for (int x = l.left; x <= l.right; x++)
-            reached |= at(x).reaches(DOOR_LEFT, WALL_FOOT, DOOR_RIGHT, GATE_GROUND_BOTTOM);
+            reached |= at(x).reaches(DOOR_LEFT, WALL_FOOT, DOOR_RIGHT, DOOR_GROUND_BOTTOM);
         EXPECT_TRUE(reached);
     }
 }
@@ -290,14 +290,25 @@ TEST_F(Wall, AtEveryColumnTheHudLeavesTheDefenderWhole)
         update_aim_zone();
         compose_frame();
         int left = cx - player->w / 2, top = col.row - player->h;
-        int covered = 0;
+        int covered = 0, first_x = -1, first_y = -1;
         for (int y = 0; y < player->h; y++)
             for (int x = 0; x < player->w; x++) {
                 int c = getpixel(player, x, y);
-                if (c != 0 && getpixel(scene, left + x, top + y) == 0)
-                    covered += getpixel(world.back_buffer, left + x, top + y) != c;
+                if (c != 0 && getpixel(scene, left + x, top + y) == 0 &&
+                    getpixel(world.back_buffer, left + x, top + y) != c) {
+                    if (covered++ == 0)
+                        first_x = left + x, first_y = top + y;
+                }
             }
-        EXPECT_EQ(covered, 0) << "defender pixels under the HUD at column " << cx;
+        // What covers him: a HUD block where the first covered pixel is in one,
+        // else something else drawn over him.
+        std::string by = "something drawn after him outside the HUD's blocks (a picture over the wall walk?)";
+        for (const HudBox& b : HUD_BOXES)
+            if (b.left <= first_x && first_x <= b.right && b.top <= first_y && first_y <= b.bottom)
+                by = std::string("the HUD: ") + b.what;
+        EXPECT_EQ(covered, 0) << "defender pixels covered at column " << cx << ", the first at (" << first_x << ", "
+                              << first_y << ") in colour " << getpixel(world.back_buffer, first_x, first_y) << ", by "
+                              << by;
     }
 }
 

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <string>
 
-#include "present/figures.h"
 #include "support.h"
 
 TEST(World, ToPixelFloorsThroughFixedPoint)
@@ -40,17 +39,6 @@ TEST(World, WallRowsNeverReadOutsideTheRow)
     // A different row in every column near the ends, so that a read one column in shows.
     for (int k = 0; k < 320; k++)
         world.wall_y[k] = k % 97;
-    struct Case {
-        double player_x;
-        int row;
-    } cases[] = {
-        {160.0, 63}, {12.99, 12}, {0.0, 0}, {-0.5, 0}, {-1e12, 0},
-        {318.99, 27}, {319.0, 28}, {319.5, 28}, {400.0, 28}, {1e12, 28},
-    };
-    for (const Case& c : cases) {
-        world.player_x = c.player_x;
-        EXPECT_EQ(defender_wall_y_truncated(), c.row) << c.player_x;
-    }
     struct Column {
         int column, row;
     } columns[] = {{-5, 0}, {0, 0}, {1, 1}, {318, 27}, {319, 28}, {320, 28}};
@@ -58,24 +46,21 @@ TEST(World, WallRowsNeverReadOutsideTheRow)
         EXPECT_EQ(wall_y_clamped(c.column), c.row) << c.column;
 }
 
-// Start-up binds a handle for exactly the objects the game keeps one of (the
-// maps, the cloud, the four icons, the defender, the doorway, the arch, the
-// bomb, the two fonts, the music and the five samples) and takes every other
-// object from the loaded array at the moment of use: an object swapped in the
-// array after the binding shows only for those.
+// Start-up binds a handle for exactly the objects whose rows are BOUND (the
+// maps, the cloud, the icons, the defender, the doorway, the arch, the bomb, the
+// fonts, the music and the samples today) and takes every other object from the
+// loaded array at the moment of use: an object swapped in the array after the
+// binding shows only for the bound ones.
 TEST(World, StartUpBindsTheHandlesItKeepsAndLooksTheRestUp)
 {
-    const int bound[] = {OBJ_ROUTE_MAP,     OBJ_GROUND_MAP,     OBJ_CLOUD,          OBJ_ARROW_ICON_DIM,
-                         OBJ_ARROW_ICON_LIT, OBJ_BOMB_ICON_DIM, OBJ_BOMB_ICON_LIT,  OBJ_PLAYER,
-                         OBJ_DOORWAY,        OBJ_DOOR_ARCH,      OBJ_BOMB,           OBJ_TEXT_FONT,
-                         OBJ_OUTLINE_FONT,   OBJ_MUSIC,          OBJ_ARROW_SOUND,    OBJ_BOMB_SOUND,
-                         OBJ_BLAST_SOUND,    OBJ_DEATH_SOUND,    OBJ_WALKER_SOUND};
     fresh_world();
+    int bound = 0;
     for (int i = 0; i < OBJ_COUNT; i++) {
         if (obj_is_spare(i))
             continue;
-        SCOPED_TRACE("object " + std::to_string(i));
-        const bool keeps = std::find(std::begin(bound), std::end(bound), i) != std::end(bound);
+        SCOPED_TRACE(std::string("object ") + std::to_string(i) + " (" + object_row(i).name + ")");
+        const bool keeps = object_row(i).binding == BOUND;
+        bound += keeps;
         void* real = world.data[i].dat;
         EXPECT_EQ(object_data(i), real);
         int stand_in = 0;
@@ -83,18 +68,30 @@ TEST(World, StartUpBindsTheHandlesItKeepsAndLooksTheRestUp)
         EXPECT_EQ(object_data(i), keeps ? real : &stand_in);
         world.data[i].dat = real;
     }
+    EXPECT_GT(bound, 0);
     EXPECT_EQ(world.route_map, world.data[OBJ_ROUTE_MAP].dat);
     EXPECT_EQ(world.ground_map, world.data[OBJ_GROUND_MAP].dat);
 }
 
-// The spare entries are exactly the four the file keeps free; every other index
-// belongs to one row of the table, and the rows' frames are the figures' own.
-TEST(World, TheObjectTableCoversTheFileButItsFourSpares)
+// Every index of the file is spare or in exactly one row; the rows' frames are
+// the figures' own, and each frame of a row answers with its row.
+TEST(World, TheObjectTableCoversTheFileButItsSpares)
 {
-    int spares = 0;
-    for (int i = 0; i < OBJ_COUNT; i++)
-        spares += obj_is_spare(i);
-    EXPECT_EQ(spares, 4);
+    for (int i = 0; i < OBJ_COUNT; i++) {
+        int rows = 0;
+        for (const ObjectRow& row : OBJECT_ROWS)
+            rows += row.index <= i && i < row.index + row.count;
+        EXPECT_EQ(rows, obj_is_spare(i) ? 0 : 1) << "object " << i;
+        if (!obj_is_spare(i)) {
+            const ObjectRow& row = object_row(i);
+            EXPECT_TRUE(row.index <= i && i < row.index + row.count) << "object " << i << " (" << row.name << ")";
+        }
+    }
+    // The file ends with its highest row.
+    int end = 0;
+    for (const ObjectRow& row : OBJECT_ROWS)
+        end = std::max(end, row.index + row.count);
+    EXPECT_EQ(OBJ_COUNT, end);
     struct Frames {
         int first, count;
     } frames[] = {{OBJ_WALKER_WALK, 4}, {OBJ_WALKER_HIT, 4}, {OBJ_EXPLOSION, 4}, {OBJ_ENEMY_DYING, 4},

@@ -10,6 +10,17 @@ done
 if [ -n "$missing" ]; then
     echo "Installing:$missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get -o DPkg::Lock::Timeout=900 update -qq
+    # Two of the project's own installs (a build and a test started side by
+    # side) take turns; dpkg's lock is waited for by apt itself, but the package
+    # lists' lock is not, so an update that finds another apt-get holding it
+    # tries again, for up to 15 minutes.
+    exec 9>/var/cache/apt/kelm-install-packages.lock
+    flock 9
+    tries=0
+    until apt-get -o DPkg::Lock::Timeout=900 update -qq; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 180 ] || { echo "install-packages: the package lists stayed locked" >&2; exit 1; }
+        sleep 5
+    done
     apt-get -o DPkg::Lock::Timeout=900 install -y -qq $missing >/dev/null
 fi

@@ -26,9 +26,11 @@ packages="cmake g++ make pkg-config liballegro4-dev libx11-dev libasound2-dev"
 if [ -z "$game_only" ]; then
     packages="$packages libgtest-dev nlohmann-json3-dev libpng-dev xvfb xdotool imagemagick x11-utils openbox fluxbox xfwm4 wmctrl desktop-file-utils appstream lintian dpkg-dev file"
 fi
-# The fuzz build (tools/dev/fuzz/run.sh) needs clang and its libFuzzer runtime.
+# The fuzz build (tools/dev/fuzz/run.sh) needs clang and its libFuzzer runtime;
+# a clang build (CI's, -DCMAKE_CXX_COMPILER=clang++-14) needs clang.
 case " $* " in
 *" -DKELM_FUZZ=ON "*) packages="$packages clang-14 libclang-rt-14-dev" ;;
+*" -DCMAKE_CXX_COMPILER=clang++-14 "*) packages="$packages clang-14" ;;
 esac
 tools/machine/install-packages.sh $packages
 

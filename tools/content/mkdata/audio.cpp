@@ -1,6 +1,8 @@
-// The game's five sound effects, synthesised from oscillators, filters and our own
-// fixed-seed noise so that every build writes the same bytes.
+// The game's sound effects (the object table's KIND_SAMPLE rows), synthesised
+// from oscillators, filters and our own fixed-seed noise so that every build
+// writes the same bytes.
 #include "audio.h"
+#include "resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,3 +266,12 @@ Sound make_walker_sound()
     }
     return finish(w, kBrightPeak);
 }
+
+// The sound cues of the resource file, each by its row.
+const std::vector<Maker> SOUND_MAKERS = {
+    {OBJ_BLAST_SOUND, [](const Making& m) { return sample_object(m.name, make_blast_sound()); }},
+    {OBJ_BOMB_SOUND, [](const Making& m) { return sample_object(m.name, make_bomb_sound()); }},
+    {OBJ_ARROW_SOUND, [](const Making& m) { return sample_object(m.name, make_arrow_sound()); }},
+    {OBJ_DEATH_SOUND, [](const Making& m) { return sample_object(m.name, make_death_sound()); }},
+    {OBJ_WALKER_SOUND, [](const Making& m) { return sample_object(m.name, make_walker_sound()); }},
+};

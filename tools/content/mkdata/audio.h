@@ -1,7 +1,7 @@
 // The game's sounds and music, synthesised and composed by code.
 #pragma once
 
-#include "objects.h"
+#include "resource_kinds.h"
 
 Sound make_arrow_sound();    // a bow's twang
 Sound make_bomb_sound();     // a bomb's launch

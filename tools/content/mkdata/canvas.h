@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "objects.h"
+#include "resource_kinds.h"
 
 void plot(Picture& p, int x, int y, uint8_t c);
 void fill_rect(Picture& p, int x0, int y0, int x1, int y1, uint8_t c);   // inclusive corners

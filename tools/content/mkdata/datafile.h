@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "objects.h"
+#include "resource_kinds.h"
 
 struct DataObject {
     uint32_t type = 0;            // four-character type id, e.g. "BMP "

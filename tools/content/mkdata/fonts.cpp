@@ -1,4 +1,5 @@
 #include "fonts.h"
+#include "resources.h"
 
 #include <cstring>
 
@@ -151,3 +152,9 @@ Font make_outline_font()
         g = grown(g);
     return f;
 }
+
+// The fonts of the resource file, each by its row.
+const std::vector<Maker> FONT_MAKERS = {
+    {OBJ_TEXT_FONT, [](const Making& m) { return font_object(m.name, make_text_font()); }},
+    {OBJ_OUTLINE_FONT, [](const Making& m) { return font_object(m.name, make_outline_font()); }},
+};

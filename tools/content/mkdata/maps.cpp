@@ -1,4 +1,5 @@
 #include "maps.h"
+#include "resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -304,3 +305,9 @@ Picture make_route_map(const Picture& terrain)
     fill_routes(terrain, walkable, goal, route);
     return route;
 }
+
+// The maps of the resource file, painted from the terrain.
+const std::vector<Maker> MAP_MAKERS = {
+    {OBJ_ROUTE_MAP, [](const Making& m) { return bitmap_object(m.name, make_route_map(m.terrain)); }},
+    {OBJ_GROUND_MAP, [](const Making& m) { return bitmap_object(m.name, make_ground_map(m.terrain)); }},
+};

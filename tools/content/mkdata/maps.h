@@ -3,7 +3,7 @@
 #pragma once
 
 #include "layout/layout.h"
-#include "objects.h"
+#include "resource_kinds.h"
 
 // Masonry, where nobody walks; any code but the walking ones and the wall top would do.
 constexpr uint8_t GROUND_MASONRY = 4;

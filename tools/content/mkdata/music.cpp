@@ -7,6 +7,7 @@
 // dominant with a snare roll, so the library's restart lands on the intro's first beat
 // as if it were written there.
 #include "audio.h"
+#include "resources.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -449,3 +450,8 @@ Music make_music()
         m.tracks.push_back(encode(*t, end_tick));
     return m;
 }
+
+// The music of the resource file.
+const std::vector<Maker> MUSIC_MAKERS = {
+    {OBJ_MUSIC, [](const Making& m) { return midi_object(m.name, make_music()); }},
+};

@@ -1,4 +1,5 @@
 #include "palette.h"
+#include "resources.h"
 
 #include <cmath>
 
@@ -69,3 +70,8 @@ Palette make_palette()
     ramp(pal, DUSK, {3, 2, 6}, {10, 8, 14}, {20, 17, 22});
     return pal;
 }
+
+// The palette of the resource file.
+const std::vector<Maker> PALETTE_MAKERS = {
+    {OBJ_PALETTE, [](const Making& m) { return palette_object(m.name, make_palette()); }},
+};

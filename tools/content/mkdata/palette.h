@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "layout/layout.h"
-#include "objects.h"
+#include "resource_kinds.h"
 
 // The indices the game draws with by number (COLOR_*) are the game's layout's.
 

@@ -4,13 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "audio.h"
 #include "layout/layout.h"
-#include "fonts.h"
-#include "maps.h"
-#include "palette.h"
-#include "scene.h"
-#include "sprites.h"
 #include "terrain.h"
 
 namespace {
@@ -37,40 +31,28 @@ std::string object_name(const ObjectRow& row, int frame)
     return name + "_" + std::to_string(frame);
 }
 
-// Frame `frame` of the row that starts at `first`, drawn or composed by its own function.
-DataObject make_object(int first, int frame, const std::string& name, const Picture& terrain)
+// The maker of the row that starts at `first`, from the lists of every file of
+// makers; a row no list or two lists make stops the generator with its name.
+const Maker& maker_of(const ObjectRow& row)
 {
-    switch (first) {
-    case OBJ_DOOR_ARCH: return bitmap_object(name, make_door_arch());
-    case OBJ_WALKER_WALK: return bitmap_object(name, make_walker_walk(frame));
-    case OBJ_WALKER_HIT: return bitmap_object(name, make_walker_hit(frame));
-    case OBJ_CLOUD: return bitmap_object(name, make_cloud());
-    case OBJ_BOMB: return bitmap_object(name, make_bomb());
-    case OBJ_POINTER: return bitmap_object(name, make_pointer());
-    case OBJ_EXPLOSION: return bitmap_object(name, make_explosion(frame));
-    case OBJ_BLAST_SOUND: return sample_object(name, make_blast_sound());
-    case OBJ_ROUTE_MAP: return bitmap_object(name, make_route_map(terrain));
-    case OBJ_PALETTE: return palette_object(name, make_palette());
-    case OBJ_SCENE: return bitmap_object(name, make_scene(terrain));
-    case OBJ_GROUND_MAP: return bitmap_object(name, make_ground_map(terrain));
-    case OBJ_TEXT_FONT: return font_object(name, make_text_font());
-    case OBJ_BOMB_ICON_DIM: return bitmap_object(name, make_bomb_icon(false));
-    case OBJ_BOMB_ICON_LIT: return bitmap_object(name, make_bomb_icon(true));
-    case OBJ_BOMB_SOUND: return sample_object(name, make_bomb_sound());
-    case OBJ_MUSIC: return midi_object(name, make_music());
-    case OBJ_DOORWAY: return bitmap_object(name, make_doorway());
-    case OBJ_OUTLINE_FONT: return font_object(name, make_outline_font());
-    case OBJ_PLAYER: return bitmap_object(name, make_player());
-    case OBJ_ARROW_ICON_DIM: return bitmap_object(name, make_arrow_icon(false));
-    case OBJ_ARROW_ICON_LIT: return bitmap_object(name, make_arrow_icon(true));
-    case OBJ_ARROW_SOUND: return sample_object(name, make_arrow_sound());
-    case OBJ_DEATH_SOUND: return sample_object(name, make_death_sound());
-    case OBJ_WALKER_SOUND: return sample_object(name, make_walker_sound());
-    case OBJ_ENEMY_DYING: return bitmap_object(name, make_enemy_dying(frame));
-    case OBJ_ENEMY_WALK: return bitmap_object(name, make_enemy_walk(frame / FIGURE_FRAMES, frame % FIGURE_FRAMES));
+    const Maker* found = nullptr;
+    for (const std::vector<Maker>* list : {&SOUND_MAKERS, &MUSIC_MAKERS, &FONT_MAKERS, &MAP_MAKERS, &PALETTE_MAKERS,
+                                           &SCENE_MAKERS, &SPRITE_MAKERS})
+        for (const Maker& m : *list)
+            if (m.first == row.index) {
+                if (found) {
+                    std::fprintf(stderr, "kelm-mkdata: two makers make object %s\n", row.name);
+                    std::abort();
+                }
+                found = &m;
+            }
+    if (!found) {
+        std::fprintf(stderr, "kelm-mkdata: nothing makes object %s (index %d): give it a maker and its line in "
+                             "the list of the file of its kind (SOUND_MAKERS in audio.cpp, SPRITE_MAKERS in "
+                             "sprites.cpp ...)\n", row.name, row.index);
+        std::abort();
     }
-    std::fprintf(stderr, "kelm-mkdata: nothing makes object %s\n", name.c_str());
-    std::abort();
+    return *found;
 }
 
 // The datafile type each kind of object is stored as.
@@ -92,14 +74,17 @@ std::vector<DataObject> make_kelmdata()
 {
     const Picture terrain = make_terrain();
     std::vector<DataObject> objs(OBJ_COUNT);
-    for (const ObjectRow& row : OBJECT_ROWS)
+    for (const ObjectRow& row : OBJECT_ROWS) {
+        const Maker& maker = maker_of(row);
         for (int f = 0; f < row.count; f++) {
-            objs[row.index + f] = make_object(row.index, f, object_name(row, f), terrain);
+            const std::string name = object_name(row, f);
+            objs[row.index + f] = maker.make({name, f, terrain});
             if (objs[row.index + f].type != stored_type(row.kind)) {
                 std::fprintf(stderr, "kelm-mkdata: object %s is not of its row's kind\n", row.name);
                 std::abort();
             }
         }
+    }
     for (int i = 0; i < OBJ_COUNT; i++)
         if (obj_is_spare(i))
             objs[i] = spare(i);

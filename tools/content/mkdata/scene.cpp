@@ -1,4 +1,5 @@
 #include "scene.h"
+#include "resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -695,3 +696,10 @@ Picture make_door_arch()
         }
     return p;
 }
+
+// The scene and the broken gate's pictures of the resource file.
+const std::vector<Maker> SCENE_MAKERS = {
+    {OBJ_SCENE, [](const Making& m) { return bitmap_object(m.name, make_scene(m.terrain)); }},
+    {OBJ_DOORWAY, [](const Making& m) { return bitmap_object(m.name, make_doorway()); }},
+    {OBJ_DOOR_ARCH, [](const Making& m) { return bitmap_object(m.name, make_door_arch()); }},
+};

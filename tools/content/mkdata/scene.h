@@ -1,7 +1,7 @@
 // The castle and the field, and the two pieces of the broken gate.
 #pragma once
 
-#include "objects.h"
+#include "resource_kinds.h"
 
 Picture make_scene(const Picture& terrain);
 Picture make_doorway();

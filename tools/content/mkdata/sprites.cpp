@@ -1,4 +1,5 @@
 #include "sprites.h"
+#include "resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -583,3 +584,20 @@ Picture make_bomb_icon(bool lit)
     }
     return p;
 }
+
+// The figures and icons of the resource file, each by its row; a figure's frames by `m.frame`.
+const std::vector<Maker> SPRITE_MAKERS = {
+    {OBJ_WALKER_WALK, [](const Making& m) { return bitmap_object(m.name, make_walker_walk(m.frame)); }},
+    {OBJ_WALKER_HIT, [](const Making& m) { return bitmap_object(m.name, make_walker_hit(m.frame)); }},
+    {OBJ_CLOUD, [](const Making& m) { return bitmap_object(m.name, make_cloud()); }},
+    {OBJ_BOMB, [](const Making& m) { return bitmap_object(m.name, make_bomb()); }},
+    {OBJ_POINTER, [](const Making& m) { return bitmap_object(m.name, make_pointer()); }},
+    {OBJ_EXPLOSION, [](const Making& m) { return bitmap_object(m.name, make_explosion(m.frame)); }},
+    {OBJ_BOMB_ICON_DIM, [](const Making& m) { return bitmap_object(m.name, make_bomb_icon(false)); }},
+    {OBJ_BOMB_ICON_LIT, [](const Making& m) { return bitmap_object(m.name, make_bomb_icon(true)); }},
+    {OBJ_PLAYER, [](const Making& m) { return bitmap_object(m.name, make_player()); }},
+    {OBJ_ARROW_ICON_DIM, [](const Making& m) { return bitmap_object(m.name, make_arrow_icon(false)); }},
+    {OBJ_ARROW_ICON_LIT, [](const Making& m) { return bitmap_object(m.name, make_arrow_icon(true)); }},
+    {OBJ_ENEMY_DYING, [](const Making& m) { return bitmap_object(m.name, make_enemy_dying(m.frame)); }},
+    {OBJ_ENEMY_WALK, [](const Making& m) { return bitmap_object(m.name, make_enemy_walk(m.frame / FIGURE_FRAMES, m.frame % FIGURE_FRAMES)); }},
+};

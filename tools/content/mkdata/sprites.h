@@ -3,7 +3,7 @@
 #pragma once
 
 #include "layout/layout.h"
-#include "objects.h"
+#include "resource_kinds.h"
 
 constexpr int ENEMY_W = 16;
 constexpr int ENEMY_H = 24;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "objects.h"
+#include "resource_kinds.h"
 
 enum Terrain : uint8_t {
     T_SKY,       // above the castle

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects.h"
+#include "resource_kinds.h"
 
 constexpr int ICON_ART_SIZE = 32;
 

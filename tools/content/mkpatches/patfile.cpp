@@ -57,8 +57,11 @@ std::vector<uint8_t> pat_bytes(const std::string& name, const std::vector<PatWav
     const uint32_t layer_size = uint32_t(waves.size()) * PAT_WAVE_HEADER_SIZE + data_size;
 
     std::vector<uint8_t> out;
-    out.insert(out.end(), "GF1PATCH110", "GF1PATCH110" + 12);
-    out.insert(out.end(), "ID#000002", "ID#000002" + 10);
+    // The magic and the id, each with its closing zero, as the format has them.
+    static const char MAGIC[] = "GF1PATCH110";
+    static const char ID[] = "ID#000002";
+    out.insert(out.end(), MAGIC, MAGIC + sizeof MAGIC);
+    out.insert(out.end(), ID, ID + sizeof ID);
     put_text(out, name, 60);
     put8(out, 1);                        // instruments
     put8(out, 14);                       // voices, as the card's own files say

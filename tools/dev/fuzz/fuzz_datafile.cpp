@@ -1,6 +1,6 @@
 // The resource file checks under libFuzzer, in process and with no display.
 // Every input is written as the resource file and taken through start-up's
-// load_resources: the walk, the library's loader on whatever the walk lets
+// load_resources: the scan, the library's loader on whatever the scan lets
 // through, the checks after loading. A file that passes is bound and drawn
 // as the game draws it (a whole frame, and every printable character in both
 // fonts), then unloaded. A crash, a sanitizer report or a hang is a finding.

@@ -1,6 +1,6 @@
 // The instrument file checks under libFuzzer, in process and with no display.
 // Every input is written as the instrument file and handed over as start-up
-// hands it over: read once, walked, copied. A file that passes is loaded from
+// hands it over: read once, scanned, copied. A file that passes is loaded from
 // that copy by the library's own software synth, every program and drum asked
 // for, and let go again. A crash, a sanitizer report or a hang is a finding.
 //   build-fuzz/kelm-fuzz-patches CORPUS SEEDS...
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
         std::abort();
     if (!hand_over_instruments(path.c_str()) && synth_loads_everything() != 0)
-        std::abort();   // the synth could not load what the walk let through
+        std::abort();   // the synth could not load what the scan let through
     release_instruments();
     return 0;
 }

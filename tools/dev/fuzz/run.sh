@@ -13,11 +13,13 @@
 # tools/dev/fuzz/regressions/ is where a resource file finding goes once fixed,
 # tools/dev/fuzz/regressions-patches/ an instrument file one, read by the tests
 # and the fuzzers alike. The whole logs are build-fuzz/fuzz.log and
-# build-fuzz/fuzz-patches.log.
+# build-fuzz/fuzz-patches.log. KELM_WERROR=ON (as ./check.sh sets it) makes
+# a compiler warning an error here too.
 set -eu
 cd "$(dirname "$0")/../../.."
 seconds=${1:-60}
-tools/machine/setup.sh build-fuzz -DKELM_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+tools/machine/setup.sh build-fuzz -DKELM_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DKELM_WERROR="${KELM_WERROR:-OFF}" >/dev/null
 
 seeds=build-fuzz/seeds
 mkdir -p "$seeds" build-fuzz/corpus build-fuzz/seeds-patches build-fuzz/corpus-patches

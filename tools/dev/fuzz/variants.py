@@ -15,6 +15,7 @@ import argparse
 import collections
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -25,7 +26,27 @@ from concurrent.futures import ThreadPoolExecutor
 SCRIPT = b"answer 4\ntick 600\nframe\ndump\n"
 TYPES = [b"BMP ", b"FONT", b"SAMP", b"MIDI", b"PAL ", b"FILE", b"DATA", b"RLE ", b"CMP ", b"XCMP", b"prop",
          b"\xff\xff\xff\xff"]
-UNUSED = [21, 22, 31, 32]
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "src", "layout", "resource_table.h")
+
+
+def table_rows(path=TABLE):
+    """The rows of the game's resource table: (name, first index, count)."""
+    with open(path) as f:
+        rows = [(n, int(i), int(c)) for n, i, c in re.findall(r"^\s*X\((OBJ_\w+),\s*(\d+),\s*(\d+),", f.read(), re.M)]
+    if not rows:
+        sys.exit("variants.py: no rows found in " + path)
+    return rows
+
+
+def unused_indices(rows):
+    """The indices the game never reads: the spares, or the one past the table's
+    end when there are none (the variants then add an object there)."""
+    end = max(i + c for _, i, c in rows)
+    used = {k for _, i, c in rows for k in range(i, i + c)}
+    return [k for k in range(end) if k not in used] or [end]
+
+
+UNUSED = unused_indices(table_rows())
 
 
 def be32(b, at):
@@ -98,6 +119,8 @@ class Maker:
     def __init__(self, plain, c1, c2, rng):
         self.plain, self.c1, self.c2, self.rng = plain, c1, c2, rng
         self.objs, _ = parse_list(plain, 8)
+        if max(UNUSED) >= len(self.objs):
+            self.objs.append(Obj([], b"DATA", 3, 3, bytearray(b"\1\2\3")))
         self.c1_objs, _ = parse_list(c1, 8)
 
     def pick(self, types=None):
@@ -307,7 +330,8 @@ class Maker:
         return file_of(objs)
 
     def count(self):
-        return file_of([o.copy() for o in self.objs], count=self.rng.choice([0, 1, 73, 75, 76, 4097, -1, 0x7FFFFFFF]))
+        return file_of([o.copy() for o in self.objs], count=self.rng.choice([0, 1, len(self.objs) - 1, len(self.objs) + 1,
+                                                                        len(self.objs) + 2, 4097, -1, 0x7FFFFFFF]))
 
     def splice(self):
         objs = [o.copy() for o in self.objs]

@@ -13,7 +13,7 @@ apart. The exit status is 1 when a slip survived or did not apply.
 
 The list holds blocks like this one; the old text must appear exactly once:
 
-    ### src/program/loop.cpp :: spawning after the attackers have moved
+    ### src/rules/schedule.cpp :: spawning after the attackers have moved
         spawn_step();
         for (int j = 0; j < ENEMY_POOL; j++)
             update_enemy(j);

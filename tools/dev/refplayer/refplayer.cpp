@@ -149,7 +149,7 @@ void predict(int slot, double ahead, double* x, double* y)
 void launch_point(double* x, double* y)
 {
     *x = world.player_x;
-    *y = defender_wall_y_truncated() - LAUNCH_HEIGHT;
+    *y = player_wall_y_truncated() - LAUNCH_HEIGHT;
 }
 
 // The point to aim at to meet the figure in flight at this speed: its foot point

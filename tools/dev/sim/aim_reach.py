@@ -97,7 +97,7 @@ def shot(weapon, ax, ay, ticks):
             f"mouse {ax} {ay} 1", "tick", f"mouse {ax} {ay} 0", f"tick {ticks}"]
 
 
-def attacker_trial(frame, weapon, x, y):
+def enemy_trial(frame, weapon, x, y):
     """An attacker standing with its feet at (x, y), the walker far away; the dump
     after the shot shows it falling if it was struck."""
     ax, ay = aim_point(frame, x, y - (10 if weapon == ARROW else 0))
@@ -130,9 +130,9 @@ def struck(dumps):
 # name: (trials of one weapon from one frame, hits read from their dumps)
 TARGETS = {
     # Between the gate's two ends an attacker is nearer the frame than at one of them.
-    "gate": (lambda f, w: attacker_trial(f, w, GATE[0], DOOR_ROW) + attacker_trial(f, w, GATE[1], DOOR_ROW), None),
-    "bottom-left": (lambda f, w: attacker_trial(f, w, 0, FIELD_H - 1), None),
-    "bottom-right": (lambda f, w: attacker_trial(f, w, FIELD_W - 1, FIELD_H - 1), None),
+    "gate": (lambda f, w: enemy_trial(f, w, GATE[0], DOOR_ROW) + enemy_trial(f, w, GATE[1], DOOR_ROW), None),
+    "bottom-left": (lambda f, w: enemy_trial(f, w, 0, FIELD_H - 1), None),
+    "bottom-right": (lambda f, w: enemy_trial(f, w, FIELD_W - 1, FIELD_H - 1), None),
     "walker": (walker_trials, lambda dumps: dumps[0]["score"] // WALKER_POINTS),
 }
 

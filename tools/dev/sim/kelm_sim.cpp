@@ -163,7 +163,7 @@ bool parse_double(const std::string& s, double* out)
     return true;
 }
 
-bool store(Kind kind, void* at, const std::string& text)
+bool store_text(Kind kind, void* at, const std::string& text)
 {
     if (kind == K_DOUBLE)
         return parse_double(text, static_cast<double*>(at));
@@ -314,7 +314,7 @@ std::string run_command(const std::vector<std::string>& w)
             return "set takes NAME VALUE";
         for (const Scalar& s : scalars)
             if (w[1] == s.name)
-                return store(s.kind, s.at, w[2]) ? "" : "bad value '" + w[2] + "' for " + w[1];
+                return store_text(s.kind, s.at, w[2]) ? "" : "bad value '" + w[2] + "' for " + w[1];
         return "unknown World field '" + w[1] + "'";
     } else if (cmd == "srand") {
         if (w.size() != 2 || !parse_int(w[1], &n))
@@ -342,7 +342,7 @@ std::string run_command(const std::vector<std::string>& w)
                         field = &p.fields[f];
                 if (!field)
                     return "unknown " + cmd + " field '" + name + "'";
-                if (!store(field->kind, rec + field->offset, w[i].substr(eq + 1)))
+                if (!store_text(field->kind, rec + field->offset, w[i].substr(eq + 1)))
                     return "bad value '" + w[i].substr(eq + 1) + "' for " + name;
             }
             return "";

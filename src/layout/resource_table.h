@@ -1,17 +1,20 @@
 // The objects of media/kelmdata.dat: one row each, read by everything that
 // touches them. The object names below (OBJ_*), the loader's type checks
-// (datafile/objects.cpp), start-up's binding (world/world.cpp), the picture and
+// (datafile/usable.cpp), start-up's binding (world/world.cpp), the picture and
 // sample lookups (picture_of, sample_of) and the sprites made for drawing
 // (present/sprites.cpp), and the generator's list of what to make
 // (tools/content/mkdata/resources.cpp) all come from this table. A new sound cue
-// or picture is one row here plus the code that uses it (and, in the generator,
-// the function that makes it).
+// or picture is one row here plus the code that uses it and, in the generator,
+// the function that makes it with its line in its file's list of makers
+// (DEVELOPERS.md, "Where to change what").
 //
 // Each row: the name, the first index, how many objects in a row (the frames of
 // a figure), the kind of object, what the game uses it as, and whether start-up
 // binds a handle for it (BOUND) or it is taken from the loaded array at the
 // moment of use (LOOKED_UP). Indices not in any row are spare: the game never
-// reads them, and any kind of object will do there.
+// reads them, and any kind of object will do there. A new row takes a spare
+// index or the next one past the last row; the file's length (OBJ_COUNT), the
+// spares and every test and fixture follow from the rows.
 #pragma once
 
 enum ObjectKind { KIND_PICTURE, KIND_PALETTE, KIND_FONT, KIND_SAMPLE, KIND_MUSIC };
@@ -66,7 +69,6 @@ enum {
 #define KELM_OBJECT_INDEX(name, index, count, kind, use, binding) name = index,
     KELM_OBJECTS(KELM_OBJECT_INDEX)
 #undef KELM_OBJECT_INDEX
-    OBJ_COUNT = 74,
 };
 
 struct ObjectRow {
@@ -79,11 +81,21 @@ struct ObjectRow {
 };
 
 constexpr ObjectRow OBJECT_ROWS[] = {
-#define KELM_OBJECT_ROW(name, index, count, kind, use, binding) {#name + 4, index, count, kind, use, binding},
+#define KELM_OBJECT_ROW(name, index, count, kind, use, binding) {&#name[4], index, count, kind, use, binding},
     KELM_OBJECTS(KELM_OBJECT_ROW)
 #undef KELM_OBJECT_ROW
 };
 constexpr int OBJECT_ROW_COUNT = sizeof(OBJECT_ROWS) / sizeof(OBJECT_ROWS[0]);
+
+// The file holds every index up to the end of its highest row.
+constexpr int objects_end()
+{
+    int end = 0;
+    for (const ObjectRow& row : OBJECT_ROWS)
+        end = row.index + row.count > end ? row.index + row.count : end;
+    return end;
+}
+constexpr int OBJ_COUNT = objects_end();
 
 // The row an index belongs to, or -1 for a spare entry.
 constexpr int object_row_of(int index)
@@ -128,8 +140,5 @@ constexpr bool object_rows_in_order()
             return false;
     return true;
 }
-static_assert(object_rows_in_order(), "rows in index order, none overlapping");
-static_assert(OBJECT_ROWS[OBJECT_ROW_COUNT - 1].index + OBJECT_ROWS[OBJECT_ROW_COUNT - 1].count == OBJ_COUNT,
-              "the last row ends the file");
-static_assert(obj_is_spare(21) && obj_is_spare(22) && obj_is_spare(31) && obj_is_spare(32),
-              "the four spare entries");
+static_assert(object_rows_in_order(),
+              "rows in index order, none overlapping: a new row goes where its index puts it");

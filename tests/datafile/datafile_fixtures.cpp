@@ -3,6 +3,8 @@
 #define ALLEGRO_NO_COMPATIBILITY
 #include <allegro.h>
 
+#include "layout/layout.h"
+
 #include <utility>
 
 namespace {
@@ -127,13 +129,37 @@ void set32(Bytes& b, size_t at, uint32_t v)
     b[at + 3] = uint8_t(v);
 }
 
-// An unused slot of the resource file, where the game reads nothing: a fault
-// there must be caught all the same, since the loader builds every object.
-constexpr int UNUSED_SLOT = 21;
-
 DatafileFixture in_unused_slot(const std::string& name, const Bytes& object)
 {
-    return {name, resource_file({{UNUSED_SLOT, object}})};
+    const int slot = unused_slot();
+    if (slot < OBJ_COUNT)
+        return {name, resource_file({{slot, object}})};
+    std::vector<Bytes> objects = resource_objects();
+    objects.push_back(object);
+    return {name, dat_file(objects)};
+}
+
+// The smallest object of each kind the checks after loading accept for a row:
+// maps the size of the field (packed, so the file stays small; the ground map
+// with a wall along row 40), fonts under their own names.
+Bytes object_for(const ObjectRow& row)
+{
+    switch (row.kind) {
+    case KIND_SAMPLE: return dat_object(DAT_SAMPLE, sample_body(8, 22050, 64));
+    case KIND_PALETTE: return dat_object(DAT_PALETTE, palette_body());
+    case KIND_FONT: return cat({dat_property("NAME", row.name), dat_object(DAT_FONT, font_body(1, 32, 126, 6, 9))});
+    case KIND_MUSIC: return dat_object(DAT_MIDI, midi_body());
+    case KIND_PICTURE:
+        break;
+    }
+    if (row.use != USE_MAP)
+        return dat_object(DAT_BITMAP, bitmap_body(8, 4, 5));
+    const bool ground = row.index == OBJ_GROUND_MAP;
+    Bytes map = bitmap_body(8, FIELD_W, FIELD_H);
+    std::fill(map.begin() + 6, map.end(), uint8_t(ground ? 0 : 6));
+    if (ground)
+        std::fill(map.begin() + 6 + FIELD_W * 40 + 40, map.begin() + 6 + FIELD_W * 40 + 280, uint8_t(5));
+    return dat_packed_object(DAT_BITMAP, map);
 }
 
 }  // namespace
@@ -258,39 +284,19 @@ Bytes palette_body()
     return b;
 }
 
+int unused_slot()
+{
+    for (int i = 0; i < OBJ_COUNT; i++)
+        if (obj_is_spare(i))
+            return i;
+    return OBJ_COUNT;
+}
+
 std::vector<Bytes> resource_objects()
 {
     std::vector<Bytes> objects;
-    for (int i = 0; i < 74; i++) {
-        switch (i) {
-        case 16: case 26: case 35: case 36: case 37:
-            objects.push_back(dat_object(DAT_SAMPLE, sample_body(8, 22050, 64)));
-            break;
-        case 17: case 20: {
-            Bytes map = bitmap_body(8, 320, 240);
-            std::fill(map.begin() + 6, map.end(), uint8_t(i == 20 ? 0 : 6));
-            if (i == 20)
-                std::fill(map.begin() + 6 + 320 * 40 + 40, map.begin() + 6 + 320 * 40 + 280, uint8_t(5));   // a wall
-            objects.push_back(dat_packed_object(DAT_BITMAP, map));
-            break;
-        }
-        case 18:
-            objects.push_back(dat_object(DAT_PALETTE, palette_body()));
-            break;
-        case 23: case 29:
-            objects.push_back(cat({dat_property("NAME", i == 23 ? "TEXT_FONT" : "OUTLINE_FONT"),
-                                   dat_object(DAT_FONT, font_body(1, 32, 126, 6, 9))}));
-            break;
-        case 27:
-            objects.push_back(dat_object(DAT_MIDI, midi_body()));
-            break;
-        case 21: case 22: case 31: case 32:
-            objects.push_back(dat_object(DAT_DATA, {1, 2, 3}));
-            break;
-        default:
-            objects.push_back(dat_object(DAT_BITMAP, bitmap_body(8, 4, 5)));
-        }
-    }
+    for (int i = 0; i < OBJ_COUNT; i++)
+        objects.push_back(obj_is_spare(i) ? dat_object(DAT_DATA, {1, 2, 3}) : object_for(object_row(i)));
     return objects;
 }
 
@@ -375,7 +381,7 @@ std::vector<DatafileFixture> sound_datafiles()
     // More objects than the game uses.
     std::vector<Bytes> more = resource_objects();
     more.push_back(dat_object(DAT_DATA, {1}));
-    files.push_back({"seventy-five-objects", dat_file(more)});
+    files.push_back({"one-object-more-than-the-table", dat_file(more)});
     return files;
 }
 
@@ -446,7 +452,7 @@ std::vector<DatafileFixture> broken_datafiles()
         }()));
     add("font-old-fixed-format", dat_object(DAT_FONT, cat({Bytes{0, 8}, bytes(224 * 8, 0)})));
     add("palette-retyped-as-font", dat_object(DAT_FONT, palette_body()));
-    add_at("palette-slot-retyped-as-font", 18, dat_object(DAT_FONT, palette_body()), false);
+    add_at("palette-slot-retyped-as-font", OBJ_PALETTE, dat_object(DAT_FONT, palette_body()), false);
 
     // Samples and music.
     add("sample-length-huge", dat_object(DAT_SAMPLE, [] { Bytes b = sample_body(16, 22050, 4); set32(b, 4, 0x7FFFFFFF); return b; }()));
@@ -488,13 +494,14 @@ std::vector<DatafileFixture> broken_datafiles()
     add("nested-too-deep", deep);
 
     // Files the loader builds whole, which do not hold what the game draws with.
-    add_at("text-font-without-digits", 23, dat_object(DAT_FONT, font_body(1, 65, 90, 6, 9)), true);
-    add_at("outline-font-too-tall", 29, dat_object(DAT_FONT, font_body(1, 32, 126, 6, 100)), true);
-    add_at("text-font-glyphs-no-width", 23, dat_object(DAT_FONT, font_body(1, 32, 126, 0, 9)), true);
-    add_at("palette-slot-plain-data", 18, dat_object(DAT_DATA, palette_body()), true);
-    add_at("ground-map-too-narrow", 20, dat_object(DAT_BITMAP, bitmap_body(8, 319, 240)), true);
-    add_at("music-slot-holds-a-sample", 27, dat_object(DAT_SAMPLE, sample_body(8, 8000, 10)), true);
-    files.push_back({"only-73-objects", [] {
+    add_at("text-font-without-digits", OBJ_TEXT_FONT, dat_object(DAT_FONT, font_body(1, 65, 90, 6, 9)), true);
+    add_at("outline-font-too-tall", OBJ_OUTLINE_FONT, dat_object(DAT_FONT, font_body(1, 32, 126, 6, 100)), true);
+    add_at("text-font-glyphs-no-width", OBJ_TEXT_FONT, dat_object(DAT_FONT, font_body(1, 32, 126, 0, 9)), true);
+    add_at("palette-slot-plain-data", OBJ_PALETTE, dat_object(DAT_DATA, palette_body()), true);
+    add_at("ground-map-too-narrow", OBJ_GROUND_MAP,
+           dat_object(DAT_BITMAP, bitmap_body(8, FIELD_W - 1, FIELD_H)), true);
+    add_at("music-slot-holds-a-sample", OBJ_MUSIC, dat_object(DAT_SAMPLE, sample_body(8, 8000, 10)), true);
+    files.push_back({"one-object-short-of-the-table", [] {
         std::vector<Bytes> objects = resource_objects();
         objects.pop_back();
         return dat_file(objects);
@@ -514,4 +521,24 @@ std::vector<DatafileFixture> broken_datafiles()
     files.push_back({"packed-whole-reads-the-unset-ring", {'s', 'l', 'h', '!', 0x0F, 'A', 'L', 'L', '.', 0xF2, 0xF1}});
     files.push_back({"empty", {}});
     return files;
+}
+
+std::string describe(const ResourceVerdict& v)
+{
+    if (v.fault == RESOURCES_USABLE)
+        return "usable";
+    std::string what = resource_fault_name(v.fault);
+    if (v.object < 0)
+        return what;
+    return what + " at object " + std::to_string(v.object) + " (" + object_table_name(v.object) + ")";
+}
+
+bool operator==(const ResourceVerdict& a, const ResourceVerdict& b)
+{
+    return a.fault == b.fault && a.object == b.object;
+}
+
+std::ostream& operator<<(std::ostream& out, const ResourceVerdict& v)
+{
+    return out << describe(v);
 }

@@ -4,7 +4,10 @@
 // them from here; kelm-datafile-fixtures writes them out as the fuzzer's seeds.
 #pragma once
 
+#include "datafile/check.h"
+
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,10 +39,16 @@ Bytes sample_body(int bits, unsigned freq, uint32_t length);
 Bytes midi_body();
 Bytes palette_body();
 
-// The 74 objects the game uses, tiny but complete (the two maps packed, so the
-// file stays small); `replaced` pairs an index with the whole object put there.
+// The objects of the resource table, tiny but complete: at each index an
+// object of its row's kind that the checks after loading accept (the maps
+// packed, so the file stays small), plain data at the spares. `replaced` pairs
+// an index with the whole object put there.
 std::vector<Bytes> resource_objects();
 Bytes resource_file(const std::vector<std::pair<int, Bytes>>& replaced = {});
+
+// A place the game never reads: the first spare index, or the one past the
+// table's end when no index is spare.
+int unused_slot();
 
 struct DatafileFixture {
     std::string name;
@@ -47,10 +56,16 @@ struct DatafileFixture {
     bool loads = false;   // built whole by the loader, refused only after loading
 };
 
-// Files the walk accepts and the loader builds: every object kind in a place
+// Files the scan accepts and the loader builds: every object kind in a place
 // the game never reads, and the whole file packed both ways.
 std::vector<DatafileFixture> sound_datafiles();
 
-// Files start-up refuses, one per kind of fault: most by the walk, before the
+// Files start-up refuses, one per kind of fault: most by the scan, before the
 // loader could choke on them; those marked `loads` only after loading.
 std::vector<DatafileFixture> broken_datafiles();
+
+// A verdict of the checks after loading in words: the check and the object by
+// its index and table name, as a failing test prints it.
+std::string describe(const ResourceVerdict& v);
+bool operator==(const ResourceVerdict& a, const ResourceVerdict& b);
+std::ostream& operator<<(std::ostream& out, const ResourceVerdict& v);

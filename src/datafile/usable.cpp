@@ -46,23 +46,23 @@ bool used_as(int index, ObjectUse u)
 
 }  // namespace
 
-bool resources_usable(const DATAFILE* data)
+ResourceVerdict check_resources(const DATAFILE* data)
 {
     if (!data)
-        return false;
+        return {FAULT_NO_FILE, -1};
     int count = 0;
     while (count < OBJ_COUNT && data[count].type != DAT_END)
         count++;
     if (count < OBJ_COUNT)
-        return false;
+        return {FAULT_TOO_FEW_OBJECTS, count};
     for (int i = 0; i < OBJ_COUNT; i++) {
         int type = expected_type(i);
         if (type == 0)
             continue;
         if (data[i].type != type || !data[i].dat)
-            return false;
+            return {FAULT_WRONG_TYPE, i};
         if (type == DAT_BITMAP && bitmap_color_depth(static_cast<BITMAP*>(data[i].dat)) != 8)
-            return false;
+            return {FAULT_NOT_8_BIT, i};
     }
     // The maps are read under every point of the field.
     for (int i = 0; i < OBJ_COUNT; i++) {
@@ -70,18 +70,46 @@ bool resources_usable(const DATAFILE* data)
             continue;
         const BITMAP* map = static_cast<const BITMAP*>(data[i].dat);
         if (map->w < FIELD_W || map->h < FIELD_H)
-            return false;
+            return {FAULT_MAP_TOO_SMALL, i};
     }
     // The palette is plain data to the loader, read by the library as 256 colours.
     const DATAFILE& palette = data[OBJ_PALETTE];
     if (palette.size != PAL_SIZE * long(sizeof(RGB)))
-        return false;
+        return {FAULT_NOT_256_COLOURS, OBJ_PALETTE};
     const RGB* colours = static_cast<const RGB*>(palette.dat);
     for (int i = 0; i < PAL_SIZE; i++)
         if (colours[i].r > 63 || colours[i].g > 63 || colours[i].b > 63)
-            return false;
+            return {FAULT_COLOUR_PAST_63, OBJ_PALETTE};
     for (int i = 0; i < OBJ_COUNT; i++)
         if (used_as(i, USE_TEXT) && !font_prints_text(static_cast<FONT*>(data[i].dat)))
-            return false;
-    return true;
+            return {FAULT_FONT_CANNOT_PRINT, i};
+    return {RESOURCES_USABLE, -1};
+}
+
+bool resources_usable(const DATAFILE* data)
+{
+    return check_resources(data).fault == RESOURCES_USABLE;
+}
+
+const char* resource_fault_name(ResourceFault fault)
+{
+    switch (fault) {
+    case RESOURCES_USABLE: return "usable";
+    case FAULT_NO_FILE: return "no file loaded";
+    case FAULT_TOO_FEW_OBJECTS: return "too few objects: the file ends before";
+    case FAULT_WRONG_TYPE: return "not of its row's kind";
+    case FAULT_NOT_8_BIT: return "a picture not of 8 bits";
+    case FAULT_MAP_TOO_SMALL: return "a map smaller than the field";
+    case FAULT_NOT_256_COLOURS: return "a palette not of 256 colours";
+    case FAULT_COLOUR_PAST_63: return "a palette colour past 63";
+    case FAULT_FONT_CANNOT_PRINT: return "a font that cannot print every character from space to '~' at a sane size";
+    }
+    return "?";
+}
+
+const char* object_table_name(int index)
+{
+    if (index < 0 || index >= OBJ_COUNT)
+        return "past the table";
+    return obj_is_spare(index) ? "spare" : object_row(index).name;
 }

@@ -1,5 +1,5 @@
-// The walk's reading of bytes in memory, shared by the walk of the stream
-// (walk.cpp) and the checks of each object's body by its type
+// The scan's reading of bytes in memory, shared by the scan of the stream
+// (scan.cpp) and the checks of each object's body by its type
 // (bodies.cpp).
 #pragma once
 
@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace datafile_walk {
+namespace datafile_scan {
 
 // Bytes in memory read from the front; a read past the end fails, returns 0
-// and leaves `ok` false, so a walk can read a whole header and test once.
+// and leaves `ok` false, so a scan can read a whole header and test once.
 struct Reader {
     const unsigned char* p;
     size_t size;
@@ -63,11 +63,12 @@ struct Reader {
     long sbe32() { return int32_t(be32()); }
 };
 
-// Where the walk is: how deep in nested files, and how many pixels the loader
+// Where the scan is: how deep in nested files, and how many pixels the loader
 // will have converted to 8 bits so far (slow, so they are budgeted).
-struct Walk {
+struct Scan {
     int depth = 0;
     long converted = 0;
+    long object = -1;   // the outermost object being read, -1 before the first
 };
 
 // Packed data, unpacked with the library's own unpacker as its reader unpacks
@@ -79,11 +80,11 @@ bool unpack_object(const unsigned char* packed, size_t packed_size, size_t size,
 bool unpack_whole(const unsigned char* packed, size_t size, long limit, std::vector<unsigned char>& stream);
 
 // The body of each type of object, read from its start to exactly its end.
-bool check_bitmap(Reader& r, Walk& walk);
-bool check_rle_sprite(Reader& r, Walk& walk);
+bool check_bitmap(Reader& r, Scan& scan);
+bool check_rle_sprite(Reader& r, Scan& scan);
 bool check_font(Reader& r);
 bool check_sample(Reader& r);
 bool check_midi(Reader& r);
 bool check_palette(Reader& r);
 
-}  // namespace datafile_walk
+}  // namespace datafile_scan
