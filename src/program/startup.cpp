@@ -7,6 +7,7 @@
 #include "program/devices.h"
 #include "platform/failure_box.h"
 #include "program/screenshot.h"
+#include "platform/sound_start.h"
 #include "platform/start_reason.h"
 #include "program/instruments.h"
 #include "program/loop.h"
@@ -147,7 +148,7 @@ static int init_game()
     allegro_error[0] = '\0';
     if (install_mouse() == -1)
         return FAIL_MOUSE;
-    world.sound_ok = install_sound(DIGI_AUTODETECT, prepare_instruments(), nullptr) != -1;
+    world.sound_ok = start_sound(prepare_instruments()) != -1;
 
     // The library's own pointer is never shown: the frame draws the pointer
     // into the back buffer, at the game's (halved) mouse position.

@@ -3,17 +3,25 @@
 #include "program/signals.h"
 #include "world/world.h"
 
+#include <allegro.h>
+
 #include <atomic>
 #include <chrono>
 
 namespace {
 
-constexpr double TICK = 1.0 / 60;
+// The timer's own tick, as the library counts it: BPS_TO_TIMER(60) of its
+// units, a little shorter than 1/60 s (60.001 calls a second), which over a
+// stop of minutes is a whole tick more in the burst than 1/60 s would say.
+constexpr double TICK = double(BPS_TO_TIMER(60)) / double(TIMERS_PER_SECOND);
 // Calls this far apart: the timer's thread did not run meanwhile, nor did the
 // rest of the process. Far longer than any frame the game draws.
 constexpr double HELD_UP = 0.25;
-// Calls closer than this: the timer making up ticks in one burst.
-constexpr double IN_A_BURST = 0.004;
+// Calls closer than this: the timer making up ticks in one burst, its calls
+// back to back in one loop. The first ordinary call after a burst comes when
+// the next tick falls due, which after a resume late in a tick can be as
+// little as a millisecond or two away; it must not be taken for the burst.
+constexpr double IN_A_BURST = 0.001;
 
 // The timer's thread's own.
 struct TimerSide {
@@ -50,10 +58,15 @@ void count_timer_call(double now)
     t.last_call = now;
     unsigned continued = continued_count.load();
     if (gap > HELD_UP) {
-        // As many calls as ticks fell due over the gap follow at once.
+        // As many calls as ticks fell due over the gap follow at once, this
+        // one the first of them. The gap runs from the last call, which came a
+        // little after its tick fell due: rounded, the count is the burst's
+        // however late that call was (up to half a tick), or one more when the
+        // resume came late in a tick; then the next ordinary call ends it.
         t.burst_left = long(gap / TICK + 0.5);
         t.burst_continued = t.continued_seen;
     } else if (gap >= IN_A_BURST) {
+        // An ordinary call: whatever the count said, the burst is over.
         t.burst_left = 0;
     }
     if (t.burst_left > 0) {

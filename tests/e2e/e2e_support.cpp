@@ -139,7 +139,7 @@ void Child::signal(int sig)
         kill(pid_, sig);
 }
 
-XServer::XServer(const std::vector<std::string>& extra)
+XServer::XServer(const std::vector<std::string>& extra, const std::string& screen)
 {
     // Xvfb picks a free display number itself and writes it to descriptor 3
     // once it takes connections, so parallel test runs never collide. Without
@@ -148,7 +148,7 @@ XServer::XServer(const std::vector<std::string>& extra)
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", screen, "-nolisten", "tcp"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     server_ = new Child(argv, dir_.folder(), {}, dir_.path("xvfb.log"), fds[1]);
     close(fds[1]);
@@ -248,18 +248,50 @@ std::vector<std::string> program_env(const ScratchDir& dir, const std::string& c
             "LSAN_OPTIONS=suppressions=" + dir.path("leaks.supp") + ":fast_unwind_on_malloc=0"};
 }
 
-WindowManager::WindowManager(const std::string& display)
+WindowManager::WindowManager(const std::string& display, Desktop which)
 {
     // Its own home and configuration folders: the default configuration,
     // nothing of the machine's, and nothing written outside the test.
+    std::vector<std::string> env = {"DISPLAY=" + display, "HOME=" + dir_.folder(),
+                                    "XDG_CONFIG_HOME=" + dir_.path("config"), "XDG_CACHE_HOME=" + dir_.path("cache"),
+                                    "XDG_DATA_HOME=" + dir_.path("data")};
+    if (which == Desktop::FLUXBOX || which == Desktop::XFWM4) {
+        if (which == Desktop::FLUXBOX) {
+            wm_ = new Child({"fluxbox", "-no-slit", "-no-toolbar"}, dir_.folder(), env, dir_.path("fluxbox.log"));
+        } else {
+            // xfwm4 reads its settings through a session bus, started here
+            // as a child of the test's own (so that it ends with the test),
+            // and no accessibility bus.
+            const std::string bus = dir_.path("bus");
+            bus_ = new Child({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus}, dir_.folder(),
+                             env, dir_.path("bus.log"));
+            if (!poll_until([&] { return access(bus.c_str(), F_OK) == 0 || !bus_->running(); }, PATIENCE) ||
+                !bus_->running())
+                return;
+            env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus);
+            env.push_back("NO_AT_BRIDGE=1");
+            wm_ = new Child({"xfwm4", "--compositor=off", "--sm-client-disable"}, dir_.folder(), env,
+                            dir_.path("xfwm4.log"));
+        }
+        // Ready once it names itself on the root window and says there
+        // which window is active (xfwm4) or which it manages (fluxbox), the
+        // last of what each sets there as it starts.
+        const std::string last = which == Desktop::FLUXBOX ? "_NET_CLIENT_LIST(WINDOW)" : "_NET_ACTIVE_WINDOW(WINDOW)";
+        auto ready = [&] {
+            const std::string root = run_command({"env", "DISPLAY=" + display, "xprop", "-root"});
+            return (root.find("_NET_SUPPORTING_WM_CHECK(WINDOW)") != std::string::npos &&
+                    root.find(last) != std::string::npos) ||
+                   !wm_->running();
+        };
+        ok_ = wm_->running() && poll_until(ready, PATIENCE) && wm_->running();
+        return;
+    }
     // It is ready once it runs its start-up command: it names itself on the
     // root window earlier, but a window asking to be shown before it has
     // taken in the windows already there is never shown (its request is
     // dropped), and the game would wait for its window for good.
     const std::string ready_file = dir_.path("ready");
-    wm_ = new Child({"openbox", "--sm-disable", "--startup", "touch " + ready_file}, dir_.folder(),
-                    {"DISPLAY=" + display, "HOME=" + dir_.folder(), "XDG_CONFIG_HOME=" + dir_.path("config"),
-                     "XDG_CACHE_HOME=" + dir_.path("cache"), "XDG_DATA_HOME=" + dir_.path("data")},
+    wm_ = new Child({"openbox", "--sm-disable", "--startup", "touch " + ready_file}, dir_.folder(), env,
                     dir_.path("openbox.log"));
     auto ready = [&] { return access(ready_file.c_str(), F_OK) == 0 || !wm_->running(); };
     ok_ = wm_->running() && poll_until(ready, PATIENCE) && wm_->running();
@@ -268,14 +300,15 @@ WindowManager::WindowManager(const std::string& display)
 WindowManager::~WindowManager()
 {
     delete wm_;
+    delete bus_;
 }
 
 Game::Game(bool with_media, const std::string& patches, const std::string& ignored, Desktop desktop)
 {
     if (dir_.folder().empty() || !server_.ok())
         return;
-    if (desktop == Desktop::MANAGED) {
-        wm_ = new WindowManager(server_.display());
+    if (desktop != Desktop::BARE) {
+        wm_ = new WindowManager(server_.display(), desktop);
         if (!wm_->ok())
             return;
     }

@@ -43,10 +43,11 @@ private:
 };
 
 // An Xvfb of its own on the first free display number, 1024x768 in 24-bit
-// colour, with `extra` arguments of the server's (such as {"-auth", FILE}).
+// colour unless `screen` says otherwise ("800x400x24"), with `extra` arguments
+// of the server's (such as {"-auth", FILE}).
 class XServer {
 public:
-    explicit XServer(const std::vector<std::string>& extra = {});
+    explicit XServer(const std::vector<std::string>& extra = {}, const std::string& screen = "1024x768x24");
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -112,14 +113,18 @@ uint32_t screen_rgb(const struct RGB& entry);
 // Where the game's window opens: on a bare X server, as every test had it, or
 // on a desktop, with a window manager (Debian's openbox) that frames the
 // window, closes it through WM_DELETE_WINDOW when asked (_NET_CLOSE_WINDOW, as
-// a title bar's close button does), minimises it and moves the focus away.
-enum class Desktop { BARE, MANAGED };
+// a title bar's close button does), minimises it and moves the focus away; or
+// under one of two that grow a window to the whole screen when asked to
+// (_NET_WM_STATE's fullscreen, and fluxbox's maximise too), whatever its size
+// hints say: fluxbox and xfwm4 (with a session bus of its own, for its
+// settings).
+enum class Desktop { BARE, MANAGED, FLUXBOX, XFWM4 };
 
 // A window manager running on `display`, ready once it has said so on the
-// root window (_NET_SUPPORTING_WM_CHECK); ended with it.
+// root window; ended with it.
 class WindowManager {
 public:
-    explicit WindowManager(const std::string& display);
+    explicit WindowManager(const std::string& display, Desktop which = Desktop::MANAGED);
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
@@ -127,6 +132,7 @@ public:
 
 private:
     ScratchDir dir_{"kelm-wm"};
+    Child* bus_ = nullptr;
     Child* wm_ = nullptr;
     bool ok_ = false;
 };

@@ -7,11 +7,15 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "e2e/e2e_support.h"
 #include "e2e/game_view.h"
@@ -92,6 +96,71 @@ int arrow_count(const Picture& pic, int full)
     return -1;
 }
 
+// A number the window shows (-1 while it cannot be read), read once it can
+// be: a frame may hide it for a moment, and a window that has not drawn for a
+// while (the machine busy with other work) shows an older frame meanwhile.
+int shown(Game& game, int (*read)(const Picture&))
+{
+    int value = -1;
+    poll_until([&] { return (value = read(game.capture())) >= 0; }, PATIENCE);
+    return value;
+}
+
+int arrows_shown(const Picture& pic)
+{
+    return arrow_count(pic, 8192);
+}
+
+// Whether the arrows the HUD shows stand still over a second of play. With
+// the button still held they never do; without, they may still fall on the
+// first try if the window showed a frame from before the button came up, and
+// are asked again.
+bool arrows_stand_still(Game& game)
+{
+    return poll_until(
+        [&] {
+            const int at = shown(game, arrows_shown);
+            return plays_on_for(game, 1.0) && at >= 0 && shown(game, arrows_shown) == at;
+        },
+        PATIENCE);
+}
+
+// Where `window`'s top-left corner is on the screen, as xwininfo says.
+std::pair<int, int> corner_of(const std::string& display, unsigned long window)
+{
+    const std::string out = run_command({"env", "DISPLAY=" + display, "xwininfo", "-id", std::to_string(window)});
+    auto number = [&](const char* label) {
+        size_t at = out.find(label);
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + std::strlen(label));
+    };
+    return {number("Absolute upper-left X:"), number("Absolute upper-left Y:")};
+}
+
+// The left button pressed, and held, with the X pointer at (x, y) of
+// `window`. The pointer is put there by a warp, the press comes through the X
+// server's test device, and the first press after warps can land where that
+// device last was instead, elsewhere on the screen (on a window manager's
+// frame it starts a move, which then holds the focus): so the press is
+// taken back and made again until it is seen where it was meant to be.
+bool press_at(Game& game, unsigned long window, int x, int y)
+{
+    const std::string display = game.server().display();
+    return poll_until(
+        [&] {
+            game.xdo({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y)});
+            const std::pair<int, int> corner = corner_of(display, window);
+            const std::pair<int, int> meant = {corner.first + x, corner.second + y};
+            if (game.pointer() != meant)
+                return false;
+            game.xdo({"mousedown", "1"});
+            if (game.pointer() == meant)
+                return true;
+            game.xdo({"mouseup", "1"});
+            return false;
+        },
+        PATIENCE);
+}
+
 testing::AssertionResult start_play(Game& game)
 {
     if (!game.started())
@@ -134,6 +203,133 @@ TEST(Desktop, TheWindowIsKelmsByClassTitleAndIcon)
         at += 2 + size_t(w) * h;
     }
     EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128}));
+
+    // Whose it is, for a desktop that offers to end a program that no longer
+    // answers: the game's process, on this machine.
+    EXPECT_EQ(cardinals(game.server().display(), game.window(), "_NET_WM_PID"),
+              (std::vector<uint32_t>{uint32_t(game.process().pid())}));
+    char host[256] = "";
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    EXPECT_NE(game.property("WM_CLIENT_MACHINE").find("= \"" + std::string(host) + "\""), std::string::npos)
+        << game.property("WM_CLIENT_MACHINE");
+}
+
+// Where a window sits inside its parent, and its size, as xwininfo says.
+struct Place {
+    int x = -1, y = -1, w = -1, h = -1;
+};
+
+Place place_of(const std::string& display, unsigned long window)
+{
+    const std::string out = run_command({"env", "DISPLAY=" + display, "xwininfo", "-id", std::to_string(window)});
+    auto number = [&](const char* label) {
+        size_t at = out.find(label);
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + std::strlen(label));
+    };
+    return {number("Relative upper-left X:"), number("Relative upper-left Y:"), number("Width:"), number("Height:")};
+}
+
+// The window has one size, and the window manager is told so: its least and
+// its most are the picture's, and the Motif hints that fluxbox and xfwm4 read
+// offer no resize and no maximise.
+TEST(Desktop, TheWindowManagerIsToldTheWindowsOneSize)
+{
+    Game game(Desktop::MANAGED);
+    ASSERT_TRUE(game.started());
+    ASSERT_NE(game.window(), 0u) << game.log();
+    const std::string hints = game.property("WM_NORMAL_HINTS");
+    EXPECT_NE(hints.find("minimum size: 640 by 480"), std::string::npos) << hints;
+    EXPECT_NE(hints.find("maximum size: 640 by 480"), std::string::npos) << hints;
+    // Flags, functions, decorations, input mode, status: the functions given,
+    // and they are move (4), minimise (8) and close (32) only.
+    EXPECT_EQ(cardinals(game.server().display(), game.window(), "_MOTIF_WM_HINTS"),
+              (std::vector<uint32_t>{1, 4 | 8 | 32, 0, 0, 0}));
+    const Place window = place_of(game.server().display(), game.window());
+    EXPECT_EQ(window.w, WINDOW_W);
+    EXPECT_EQ(window.h, WINDOW_H);
+}
+
+// A window manager that grows the window to the whole screen all the same
+// (fluxbox's and xfwm4's fullscreen, fluxbox's maximise): the picture keeps
+// its size, whole, in the middle of the window, in black around it, and the
+// game plays there as ever, the mouse aiming where the picture is; put back,
+// the picture fills the window again.
+TEST(Desktop, AWindowForcedToTheWholeScreenKeepsItsPictureWholeAndPlayable)
+{
+    const struct {
+        const char* what;
+        Desktop desktop;
+        const char* state;
+    } cases[] = {
+        {"fluxbox, fullscreen", Desktop::FLUXBOX, "fullscreen"},
+        {"fluxbox, maximised", Desktop::FLUXBOX, "maximized_vert,maximized_horz"},
+        {"xfwm4, fullscreen", Desktop::XFWM4, "fullscreen"},
+    };
+    fresh_world();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game game(c.desktop);
+        ASSERT_TRUE(start_play(game));
+        const std::string display = game.server().display();
+        const std::string window = std::to_string(game.window());
+        const unsigned long picture = game.drawing_area();
+        ASSERT_NE(picture, 0u);
+
+        game.wmctrl({"-i", "-r", window, "-b", std::string("add,") + c.state});
+        Place grown;
+        ASSERT_TRUE(poll_until(
+            [&] {
+                grown = place_of(display, game.window());
+                return grown.w > WINDOW_W + 100 && grown.h > WINDOW_H + 100;
+            },
+            PATIENCE))
+            << "the window manager did not grow the window: " << grown.w << "x" << grown.h;
+        Place at;
+        EXPECT_TRUE(poll_until(
+            [&] {
+                at = place_of(display, picture);
+                return at.x == (grown.w - WINDOW_W) / 2 && at.y == (grown.h - WINDOW_H) / 2;
+            },
+            PATIENCE))
+            << "the picture is at " << at.x << "," << at.y << " in a " << grown.w << "x" << grown.h << " window";
+        EXPECT_EQ(at.w, WINDOW_W);
+        EXPECT_EQ(at.h, WINDOW_H);
+        Picture whole;
+        EXPECT_TRUE(poll_until([&] { return shows_play(whole = capture_window(display, picture)); }, PATIENCE));
+        const Picture around = game.capture();
+        ASSERT_EQ(around.w, grown.w);
+        EXPECT_EQ(around.at(0, 0), 0u) << "not black around the picture";
+        EXPECT_EQ(around.at(grown.w - 1, grown.h - 1), 0u) << "not black around the picture";
+
+        // The left button in the aim zone, where the picture shows it, fires.
+        // (On this test server, a moment after the first press in a window
+        // that grew, the X pointer can be found back where the aim point was
+        // before it grew, under both window managers; so the pointer is put
+        // on the aim point again each time the picture is read.)
+        const std::vector<std::string> to_aim = {"mousemove", "--window", std::to_string(picture),
+                                                 std::to_string((FIELD_W / 2) * WINDOW_SCALE),
+                                                 std::to_string(170 * WINDOW_SCALE)};
+        game.xdo(to_aim);
+        EXPECT_TRUE(game.hold_button(
+            1,
+            [&] {
+                game.xdo(to_aim);
+                return shows_arrows_fired(capture_window(display, picture), 8192);
+            },
+            PATIENCE));
+
+        game.wmctrl({"-i", "-r", window, "-b", std::string("remove,") + c.state});
+        EXPECT_TRUE(poll_until(
+            [&] {
+                const Place back = place_of(display, picture);
+                return place_of(display, game.window()).w == WINDOW_W && back.x == 0 && back.y == 0;
+            },
+            PATIENCE))
+            << "the picture did not come back to fill the window";
+
+        EXPECT_TRUE(game.hold_key("Escape", [&] { return !game.process().running(); }, PATIENCE));
+        EXPECT_EQ(game.process().status(), 0) << game.log();
+    }
 }
 
 // What a desktop does to a window in play, then undoes: the game plays on
@@ -188,15 +384,16 @@ TEST(Desktop, FocusLostWithAKeyOrAButtonHeldLeavesNothingHeld)
         const char* what;
         void (*press)(Game&);
         void (*release)(Game&);
-        // While held, the game answers it (nullptr: nothing shows).
-        bool (*answering)(Game& g, const Picture& before);
+        // While held, the game answers it (nullptr: nothing shows), from
+        // the arrows shown before.
+        bool (*answering)(Game& g, int arrows_before);
         // Back in the game: what shows that it is no longer held.
         bool (*let_go)(Game& g);
     } cases[] = {
         // Down held stops the defender where it stands, over Left and Right.
         {"Down held", [](Game& g) { g.xdo({"keydown", "Down"}); }, [](Game& g) { g.xdo({"keyup", "Down"}); }, nullptr,
          [](Game& g) {
-             const int from = aim_frame_centre(g.capture());
+             const int from = shown(g, aim_frame_centre);
              auto walked = [&] {
                  int now = aim_frame_centre(g.capture());
                  return from >= 0 && now >= from + 2;
@@ -205,19 +402,13 @@ TEST(Desktop, FocusLostWithAKeyOrAButtonHeldLeavesNothingHeld)
          }},
         // The left button held in the aim zone fires again and again.
         {"the left button held in the aim zone",
-         [](Game& g) {
-             g.move_pointer((FIELD_W / 2) * WINDOW_SCALE, 170 * WINDOW_SCALE);
-             g.xdo({"mousedown", "1"});
-         },
+         [](Game& g) { ASSERT_TRUE(press_at(g, g.window(), (FIELD_W / 2) * WINDOW_SCALE, 170 * WINDOW_SCALE)); },
          [](Game& g) { g.xdo({"mouseup", "1"}); },
-         [](Game& g, const Picture& before) {
-             int a = arrow_count(before, 8192), b = arrow_count(g.capture(), 8192);
-             return a >= 0 && b >= 0 && b < a;
+         [](Game& g, int before) {
+             const int now = arrow_count(g.capture(), 8192);
+             return before >= 0 && now >= 0 && now < before;
          },
-         [](Game& g) {
-             const int at = arrow_count(g.capture(), 8192);
-             return plays_on_for(g, 1.0) && at >= 0 && arrow_count(g.capture(), 8192) == at;
-         }},
+         arrows_stand_still},
     };
     fresh_world();
     for (const Case& c : cases) {
@@ -228,7 +419,7 @@ TEST(Desktop, FocusLostWithAKeyOrAButtonHeldLeavesNothingHeld)
         const unsigned long mine = game.window();
         ASSERT_TRUE(poll_until([&] { return active_window(display) == mine; }, PATIENCE));
 
-        const Picture before = game.capture();
+        const int before = shown(game, arrows_shown);
         c.press(game);
         if (c.answering)
             EXPECT_TRUE(poll_until([&] { return c.answering(game, before); }, PATIENCE));

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "e2e/e2e_support.h"
 #include "e2e/game_view.h"
@@ -186,5 +187,130 @@ TEST(GameWindow, LosingTheWindowOrTheDisplayEndsTheGame)
         EXPECT_TRUE(game.process().wait_end(PATIENCE)) << "still running";
         EXPECT_EQ(game.process().status(), 0) << game.log();
         EXPECT_NE(game.log().find(c.said), std::string::npos) << game.log();
+    }
+}
+
+namespace {
+
+// The game started from its build folder's program on `server`, in a folder
+// of its own with the resource file, its sound as `asound_conf` (ALSA's
+// configuration, in place of every other) and `allegro_cfg` (the library's)
+// say; its standard output and error in game.log there.
+struct PlainGame {
+    ScratchDir dir{"kelm-e2e"};
+    Child* process = nullptr;
+    unsigned long window = 0;
+
+    PlainGame(const XServer& server, const std::string& asound_conf, const std::string& allegro_cfg)
+    {
+        std::filesystem::create_directory_symlink(std::string(KELM_BUILD_DIR) + "/media", dir.path("media"));
+        std::vector<std::string> env = program_env(dir, dir.path("capture.wav"));
+        if (!asound_conf.empty())
+            std::ofstream(dir.path("asound.conf")) << asound_conf;
+        if (!allegro_cfg.empty())
+            std::ofstream(dir.path("allegro.cfg")) << allegro_cfg;
+        env.push_back("DISPLAY=" + server.display());
+        env.push_back("HOME=" + dir.folder());
+        process = new Child({KELM_GAME}, dir.folder(), env, dir.path("game.log"));
+        poll_until([&] { return (window = search_window(server.display(), {"--name", "^kelm$"})) != 0; }, PATIENCE);
+    }
+    ~PlainGame() { delete process; }
+    std::string log() const
+    {
+        std::ifstream in(dir.path("game.log"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+}  // namespace
+
+// Without a sound device the game plays silently and says so in one line of
+// its own, with ALSA's reason, and nothing of ALSA's own complaints (which
+// its library would print by itself, line after line, at every start); with
+// one, it says nothing at all. Either way it plays, and ends on Esc with 0.
+TEST(GameWindow, WithoutASoundDeviceOneLineSaysSoAndNothingOfALSAs)
+{
+    // A card that no machine has, named, as a default device with no card
+    // behind it: ALSA complains that it cannot find it.
+    const std::string no_card = "pcm.!default { type hw card \"kelm_no_such_card\" }\n"
+                                "ctl.!default { type hw card \"kelm_no_such_card\" }\n";
+    const std::string patches = std::string("patches = ") + KELM_PATCHES + "\n";
+    const struct {
+        const char* what;
+        std::string asound_conf;
+        std::string allegro_cfg;
+        bool silent;
+    } cases[] = {
+        // As on a player's machine: the library chooses every driver itself.
+        {"no sound card, the library choosing its drivers", no_card, "[sound]\n" + patches, true},
+        // No music driver: the library starts its silent one and says it started.
+        {"no sound card, the library choosing, no music", no_card, "[sound]\nmidi_card = 0\n" + patches, true},
+        {"no sound card, ALSA named in allegro.cfg", no_card,
+         "[sound]\ndigi_card = ALSA\nmidi_card = DIGI\n" + patches, true},
+        // The tests' own device (program_env's): ALSA's null device behind a file.
+        {"a sound device", "", "", false},
+    };
+    const std::string line = "no sound device: the game plays silently: ";
+    fresh_world();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XServer server;
+        ASSERT_TRUE(server.ok());
+        PlainGame game(server, c.asound_conf, c.allegro_cfg);
+        ASSERT_NE(game.window, 0u) << game.log();
+        const std::string display = "DISPLAY=" + server.display();
+        run_command({"env", display, "xdotool", "windowfocus", "--sync", std::to_string(game.window)});
+        run_command({"env", display, "xdotool", "keydown", "4"});
+        EXPECT_TRUE(poll_until([&] { return shows_play(capture_window(server.display(), game.window)); }, PATIENCE))
+            << game.log();
+        run_command({"env", display, "xdotool", "keyup", "4"});
+        run_command({"env", display, "xdotool", "keydown", "Escape"});
+        EXPECT_TRUE(game.process->wait_end(PATIENCE));
+        run_command({"env", display, "xdotool", "keyup", "Escape"});
+        EXPECT_EQ(game.process->status(), 0) << game.log();
+
+        const std::string log = game.log();
+        EXPECT_EQ(log.find("ALSA lib"), std::string::npos) << log;
+        if (c.silent) {
+            EXPECT_EQ(log.rfind(line, 0), 0u) << log;
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+            EXPECT_NE(log.find("kelm_no_such_card"), std::string::npos) << "ALSA's reason left out: " << log;
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
+}
+
+// A screen smaller than the window (shorter than 480 rows, or narrower than
+// 640 columns) cuts part of the field off: said once, at the start; a screen
+// the window fits on says nothing of it.
+TEST(GameWindow, AScreenSmallerThanTheWindowIsSaidOnce)
+{
+    const struct {
+        const char* screen;
+        bool said;
+    } cases[] = {{"800x400x24", true}, {"600x768x24", true}, {"640x480x24", false}, {"1024x768x24", false}};
+    fresh_world();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        XServer server({}, c.screen);
+        ASSERT_TRUE(server.ok());
+        PlainGame game(server, "", "");
+        ASSERT_NE(game.window, 0u) << game.log();
+        std::string size = c.screen;
+        size = size.substr(0, size.rfind('x'));
+        const std::string said = "kelm: the screen is " + size + ", smaller than the game's 640x480 window: part of "
+                                 "the field is out of sight\n";
+        // Said as the window opens; the dialog shows after it, once start-up is done.
+        const Picture dialog = dialog_on_screen();
+        EXPECT_TRUE(poll_until(
+            [&] {
+                return game.log().find(said) != std::string::npos ||
+                       differing_pixels(capture_window(server.display(), game.window), dialog) == 0;
+            },
+            PATIENCE))
+            << game.log();
+        const std::string log = game.log();
+        EXPECT_EQ(log, c.said ? said : "") << log;
     }
 }

@@ -142,7 +142,7 @@ refused "media a file of the player's" "$media"
 # A relative XDG_DATA_HOME is not a place (the XDG rules say to ignore it): the
 # game plays in ~/.local/share/kelm, not in a kelm folder wherever it was started.
 rm -rf "$XDG_DATA_HOME" "$HOME" "$tmp/cwd" "$tmp/started"
-mkdir -p "$tmp/cwd"
+mkdir -p "$tmp/cwd" "$HOME"
 (cd "$tmp/cwd" && XDG_DATA_HOME=relative/xdg "$root/$games_dir/kelm") >"$tmp/said" 2>&1 ||
     fail "a relative XDG_DATA_HOME: status $?: $(cat "$tmp/said")"
 [ "$(cat "$tmp/started" 2>/dev/null)" = "$HOME/.local/share/kelm" ] ||
@@ -262,3 +262,76 @@ stopped "a folder to play in that cannot be made" HOME="$tmp/u/home" "$tmp/u/p/$
 case $said in *"cannot make the folder to play in"*"Permission denied"*) ;; *) fail "a folder that cannot be made: $said" ;; esac
 stopped "HOME unset" env -u HOME "$tmp/u/p/$games_dir/kelm"
 case $said in *"HOME is not set"*) ;; *) fail "HOME unset: $said" ;; esac
+chmod 700 "$tmp/u/p/$program_dir/kelm"
+stopped "a program of mode 0700 in another user's install" HOME="$tmp/u/home" "$tmp/u/p/$games_dir/kelm"
+case $said in *"$tmp/u/p/$program_dir/kelm cannot be run by this user"*"-rwx------, owned by root"*) ;;
+*) fail "a program of mode 0700 in another user's install: $said" ;; esac
+chmod 755 "$tmp/u/p/$program_dir/kelm"
+
+# Arguments: --help or --version alone are answered; anything else, and
+# either of those with anything before or after it, is refused with status 2
+# and a line on standard error, nothing on standard output, the game not
+# started and its folder not made.
+rm -rf "$XDG_DATA_HOME" "$tmp/started"
+for args in "--version extra" "--help extra" "-h --version" "--version --help" "--version --version" \
+        "extra --version" "extra --help" "extra" "-- --version" "--" "--version=1" "-hv" ""; do
+    status=0
+    if [ -z "$args" ]; then
+        "$root/$games_dir/kelm" "" >"$tmp/out" 2>"$tmp/err" || status=$?
+    else
+        # shellcheck disable=SC2086
+        "$root/$games_dir/kelm" $args >"$tmp/out" 2>"$tmp/err" || status=$?
+    fi
+    [ $status -eq 2 ] || fail "arguments '$args': status $status, not 2: $(cat "$tmp/out" "$tmp/err")"
+    [ ! -s "$tmp/out" ] || fail "arguments '$args': wrote to standard output: $(cat "$tmp/out")"
+    grep -q "^kelm: .*try 'kelm --help'" "$tmp/err" || fail "arguments '$args': no line saying why: $(cat "$tmp/err")"
+    [ ! -e "$tmp/started" ] || fail "arguments '$args': the game started"
+    [ ! -e "$XDG_DATA_HOME" ] || fail "arguments '$args': the game's folder was made"
+done
+
+# Started through links, from a folder that has nothing to do with the game:
+# a player's own link at the installed launcher, absolute or relative, a chain
+# of them, found on the PATH or named relative to the working folder; each
+# finds the installed game, never looking beside the link.
+rm -rf "$tmp/bin" "$tmp/links" "$tmp/cwd"
+mkdir -p "$tmp/bin" "$tmp/links/deeper" "$tmp/cwd"
+ln -s "$root/$games_dir/kelm" "$tmp/bin/absolute"
+ln -s "$(realpath --relative-to="$tmp/bin" "$root/$games_dir/kelm")" "$tmp/bin/relative"
+ln -s ../bin/relative "$tmp/links/chain-middle"
+ln -s ../chain-middle "$tmp/links/deeper/chain"
+ln -s deeper/chain "$tmp/links/kelm"
+ln -s "$tmp/links/kelm" "$tmp/bin/kelm"
+for how in "$tmp/bin/absolute" "$tmp/bin/relative" "$tmp/links/deeper/chain" "$tmp/links/kelm" \
+        "../bin/relative" "../links/kelm" "PATH kelm"; do
+    fresh
+    status=0
+    case $how in
+    "PATH kelm") (cd "$tmp/cwd" && PATH="$tmp/bin:$PATH" kelm) >"$tmp/said" 2>&1 || status=$? ;;
+    *) (cd "$tmp/cwd" && "$how") >"$tmp/said" 2>&1 || status=$? ;;
+    esac
+    said=$(cat "$tmp/said")
+    repaired "started through the link $how"
+    [ -z "$(ls -A "$tmp/cwd")" ] || fail "started through the link $how: planted in the folder it was started in"
+done
+
+# A program this user cannot run is said by the launcher itself, naming the
+# program and why, with status 1, never the shell's bare "Permission denied"
+# and 126: with no x bit at all (root cannot run it either), and below, as
+# another user, in an install of mode 0700.
+fresh
+chmod 644 "$root/$program_dir/kelm"
+launch
+refused "a program with no x bit" "$root/$program_dir/kelm"
+case $said in *"cannot be run by this user"*"-rw-r--r--"*) ;; *) fail "a program with no x bit: $said" ;; esac
+chmod 755 "$root/$program_dir/kelm"
+
+# A HOME that does not exist is not made, not even by root: the launcher
+# stops, naming HOME, and starts nothing.
+rm -f "$tmp/started"
+status=0
+(cd "$tmp" && env -u XDG_DATA_HOME HOME="$tmp/nohome" "$root/$games_dir/kelm") >"$tmp/said" 2>&1 || status=$?
+said=$(cat "$tmp/said")
+[ ! -e "$tmp/nohome" ] || fail "HOME that does not exist: the launcher made it: $(find "$tmp/nohome")"
+[ $status -eq 1 ] || fail "HOME that does not exist: status $status, not 1: $said"
+[ ! -e "$tmp/started" ] || fail "HOME that does not exist: the game started"
+case $said in *"HOME ($tmp/nohome)"*) ;; *) fail "HOME that does not exist: the message does not name it: $said" ;; esac

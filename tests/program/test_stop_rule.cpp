@@ -4,6 +4,7 @@
 // before the burst, in the middle of it, after it or not at all. Ticks that
 // fell due while the process was stopped are not owed; every other tick is,
 // a hold-up without a stop included, as a slow frame's are.
+#include <allegro.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -120,4 +121,119 @@ TEST(StopRule, AContinueWithoutAStopCostsNothing)
         settle_held_ticks(now);
     }
     EXPECT_EQ(world.tick_count.load(), 150);
+}
+
+namespace {
+
+// The library's timer thread as it runs on Linux: it measures the time that
+// passed since it last woke in its own units (TIMERS_PER_SECOND, truncated),
+// calls on_tick for every tick due by then, back to back, and sleeps from
+// there until the next one falls due, waking a little late. A stopped
+// process's thread wakes at the resume, with every tick that fell due during
+// the stop owed to it at once.
+struct LibraryTimer {
+    long counter = BPS_TO_TIMER(60);   // units until the next tick falls due
+    double woke = 0;                   // when it last read the clock
+    double slept_from = 0;             // when its calls were done
+    // Wakes at `t`; the calls it makes, each a microsecond after the last.
+    int wake(double t)
+    {
+        counter -= long(long((t - woke) * 1e6) * (TIMERS_PER_SECOND / 1000000.));
+        woke = t;
+        int calls = 0;
+        double now = t;
+        while (counter <= 0) {
+            counter += BPS_TO_TIMER(60);
+            count_timer_call(now);
+            now += 0.000001;
+            calls++;
+        }
+        slept_from = now;
+        settle_held_ticks(now);   // the loop's frame
+        return calls;
+    }
+    double next_due() const { return slept_from + double(counter) / TIMERS_PER_SECOND; }
+};
+
+constexpr double LIBRARY_TICK = double(BPS_TO_TIMER(60)) / TIMERS_PER_SECOND;
+
+enum class Resumed { BEFORE_THE_BURST, AFTER_THE_BURST, NOT_A_STOP };
+
+struct Counted {
+    int before = 0;        // ticks counted before the stop
+    int burst = 0;         // calls in the burst at the resume
+    int after = 0;         // ordinary calls after the resume
+    int counted_at_resume = 0;
+    int first_off = 0;     // after the resume: counted minus owed, at the first ordinary call that differed
+    int total = 0;
+};
+
+// One second of play, a stop (or a hold-up) of `length` seconds ending
+// `phase` of a tick after a tick fell due, one more second; every ordinary
+// wake `latency` seconds late.
+Counted stop_and_resume(double length, double phase, double latency, Resumed resumed)
+{
+    world.tick_count.store(0);
+    LibraryTimer timer;
+    timer.woke = timer.slept_from = 2000.0;
+    start_tick_clock(timer.woke);
+    Counted r;
+    while (timer.next_due() < 2001.0)
+        r.before += timer.wake(timer.next_due() + latency);
+    const double resume = timer.next_due() + (int(length / LIBRARY_TICK) + phase) * LIBRARY_TICK;
+    if (resumed == Resumed::BEFORE_THE_BURST)
+        continued_count.fetch_add(1);
+    r.burst = timer.wake(resume);
+    r.counted_at_resume = world.tick_count.load();
+    if (resumed == Resumed::AFTER_THE_BURST)
+        continued_count.fetch_add(1);
+    while (timer.next_due() < resume + 1.0) {
+        r.after += timer.wake(timer.next_due() + latency);
+        const int off = world.tick_count.load() - (r.before + r.after);
+        if (r.first_off == 0)
+            r.first_off = off;
+    }
+    r.total = world.tick_count.load();
+    return r;
+}
+
+}  // namespace
+
+// The burst's accounting, exactly: over stops from a third of a second to
+// twenty minutes, resumed early, midway and late in a tick, the timer waking
+// on time or late, the SIGCONT before or after the burst: not one tick of the
+// burst is owed, and every tick that falls due after the resume is, counted
+// as it comes (none swallowed by a burst taken to run on). A hold-up of the
+// same lengths without a stop (the machine's load) owes every call.
+TEST(StopRule, AfterAStopOfAnyLengthExactlyTheTicksSinceTheResumeAreOwed)
+{
+    const double lengths[] = {0.3, 1, 2.5, 30, 600, 1200};
+    const double phases[] = {0.02, 0.25, 0.5, 0.75, 0.9};
+    const double latencies[] = {0.00002, 0.003};
+    const struct {
+        Resumed resumed;
+        const char* name;
+    } resumes[] = {{Resumed::BEFORE_THE_BURST, "SIGCONT before the burst"},
+                   {Resumed::AFTER_THE_BURST, "SIGCONT after the burst"},
+                   {Resumed::NOT_A_STOP, "no stop: the timer held up by the machine's load"}};
+    for (double length : lengths)
+        for (double phase : phases)
+            for (double latency : latencies)
+                for (const auto& how : resumes) {
+                    SCOPED_TRACE(std::to_string(length) + " s, resumed " + std::to_string(phase) +
+                                 " of a tick after one fell due, the timer " +
+                                 std::to_string(latency * 1000) + " ms late, " + how.name);
+                    const Counted r = stop_and_resume(length, phase, latency, how.resumed);
+                    // The model itself: a burst of every tick due in the stop,
+                    // then a second's ticks.
+                    ASSERT_EQ(r.burst, int(length / LIBRARY_TICK) + 1);
+                    ASSERT_NEAR(r.after, 60, 1);
+                    if (how.resumed == Resumed::NOT_A_STOP) {
+                        EXPECT_EQ(r.total, r.before + r.burst + r.after);
+                        continue;
+                    }
+                    EXPECT_EQ(r.counted_at_resume, r.before) << "ticks of the stop owed at the resume";
+                    EXPECT_EQ(r.first_off, 0) << "after the resume, counted minus owed";
+                    EXPECT_EQ(r.total, r.before + r.after);
+                }
 }

@@ -59,7 +59,7 @@ git -c tar.umask=022 archive --format=tar --prefix="kelm-$version/" "$commit" | 
 echo "== The Debian package: the game, its resource file, instruments and icons, built from nothing (2 to 3 min)"
 # The package's rules come with the tests' configuration, which asks for
 # GoogleTest and a JSON library; libpng makes the icons, dpkg-dev the Depends line.
-tools/machine/install-packages.sh cmake g++ make pkg-config liballegro4-dev libx11-dev \
+tools/machine/install-packages.sh cmake g++ make pkg-config liballegro4-dev libx11-dev libasound2-dev \
     libgtest-dev nlohmann-json3-dev libpng-dev dpkg-dev file zip
 # Only what the package holds is built: installing does not build the rest.
 cmake -S . -B "$native" -DKELM_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

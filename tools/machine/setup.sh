@@ -14,15 +14,18 @@ fi
 build=${1:-build}
 shift || true
 
-# The game calls Xlib itself (libx11-dev). The end-to-end tests run it on a
-# private X server (xvfb), drive it (xdotool), read its window back (imagemagick's
-# import) and see the library's message box (x11-utils' xmessage, which the
-# library itself starts); a window manager (openbox) closes, minimises and
-# unfocuses it as a player's desktop does, asked through wmctrl. Node runs the
-# web page's own logic (tests/web/) with its built-in test runner.
-packages="cmake g++ make pkg-config liballegro4-dev libx11-dev"
+# The game calls Xlib itself (libx11-dev), and ALSA's library, to keep its
+# own complaints off standard error when there is no sound card (libasound2-dev).
+# The end-to-end tests run it on a private X server (xvfb), drive it (xdotool),
+# read its window back (imagemagick's import) and see the game's failure box
+# (x11-utils' xmessage); a window manager (openbox) closes, minimises and
+# unfocuses it as a player's desktop does, asked through wmctrl, and two that
+# force a window to the whole screen (fluxbox, xfwm4) show that its picture
+# stays whole. Node runs the web page's own logic (tests/web/) with its
+# built-in test runner.
+packages="cmake g++ make pkg-config liballegro4-dev libx11-dev libasound2-dev"
 if [ -z "$game_only" ]; then
-    packages="$packages libgtest-dev nlohmann-json3-dev libpng-dev xvfb xdotool imagemagick x11-utils openbox wmctrl desktop-file-utils appstream lintian dpkg-dev file nodejs"
+    packages="$packages libgtest-dev nlohmann-json3-dev libpng-dev xvfb xdotool imagemagick x11-utils openbox fluxbox xfwm4 wmctrl desktop-file-utils appstream lintian dpkg-dev file nodejs"
 fi
 # The fuzz build (tools/dev/fuzz/run.sh) needs clang and its libFuzzer runtime;
 # a clang build (CI's, -DCMAKE_CXX_COMPILER=clang++-14) needs clang.

@@ -64,14 +64,38 @@ static int on_x_io_error(Display*)
     leave_now("kelm: the connection to the display is lost; the game ends\n");
 }
 
+// The picture in the middle of the window, whatever its size: a window
+// manager that forces the window to the whole screen all the same (fluxbox's
+// and xfwm4's fullscreen, fluxbox's maximise, whatever the size hints say)
+// leaves the picture its own size, whole, centred in black, and the mouse
+// reads it as ever (the library reads the pointer over the picture, not over
+// the window around it). A window smaller than the picture shows its top-left.
+static void centre_picture(Window picture, int window_w, int window_h)
+{
+    static int at_x = 0, at_y = 0;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(watch_connection, picture, &a))
+        return;
+    const int x = window_w > a.width ? (window_w - a.width) / 2 : 0;
+    const int y = window_h > a.height ? (window_h - a.height) / 2 : 0;
+    if (x == at_x && y == at_y)
+        return;
+    at_x = x;
+    at_y = y;
+    XMoveWindow(watch_connection, picture, x, y);
+    XFlush(watch_connection);
+}
+
 // While the difficulty dialog waits for a key nothing is drawn, so no error
 // would tell that the window went; a connection of its own hears its
-// destruction at any time.
-static void wait_for_destruction(Window window)
+// destruction at any time, and each new size it is given.
+static void watch_events(Window window, Window picture)
 {
     for (;;) {
         XEvent event;
         XNextEvent(watch_connection, &event);
+        if (event.type == ConfigureNotify && event.xconfigure.window == window && !shutting_down.load())
+            centre_picture(picture, event.xconfigure.width, event.xconfigure.height);
         if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
             if (!shutting_down.load())
                 leave_now("kelm: the game's window was closed; the game ends\n");
@@ -108,6 +132,28 @@ void name_window()
     Window w = _xwin.wm_window;
     XClassHint names = {const_cast<char*>("kelm"), const_cast<char*>("Kelm")};
     XSetClassHint(d, w, &names);
+    // Whose window it is, for a desktop that offers to end a program that no
+    // longer answers: the process and the machine it runs on.
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
+        char* hosts[] = {host};
+        XTextProperty machine;
+        if (XStringListToTextProperty(hosts, 1, &machine)) {
+            XSetWMClientMachine(d, w, &machine);
+            XFree(machine.value);
+        }
+    }
+    // One size only: the library gives the window manager the window's size
+    // as its least and its most (WM_NORMAL_HINTS) when it opens it; the
+    // Motif hints, which fluxbox and xfwm4 read too, leave out the resize
+    // and the maximise (moving, minimising and closing stay).
+    const long motif[5] = {1 /* functions */, 4 | 8 | 32 /* move, minimise, close */, 0, 0, 0};
+    const Atom motif_hints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(d, w, motif_hints, motif_hints, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(motif),
+                    5);
     XChangeProperty(d, w, XInternAtom(d, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(WINDOW_ICON), WINDOW_ICON_LONGS);
     if (XWMHints* hints = XGetWMHints(d, w)) {
@@ -116,6 +162,22 @@ void name_window()
         XFree(hints);
     }
     XUNLOCK();
+}
+
+// A screen smaller than the picture cuts part of the field off (on one
+// shorter than 480 rows, the bonus walker's path along the bottom): said
+// once, at the start.
+static void say_a_screen_too_small(Window picture)
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(watch_connection, picture, &a))
+        return;
+    const int screen_w = WidthOfScreen(a.screen), screen_h = HeightOfScreen(a.screen);
+    if (screen_w < a.width || screen_h < a.height)
+        std::fprintf(stderr,
+                     "kelm: the screen is %dx%d, smaller than the game's %dx%d window: part of the field is out of "
+                     "sight\n",
+                     screen_w, screen_h, a.width, a.height);
 }
 
 void watch_window()
@@ -128,10 +190,12 @@ void watch_window()
     if (!watch_connection)
         return;   // then only the errors of the drawing tell the loss
     Window window = _xwin.wm_window;
+    Window picture = _xwin.window;
     XSelectInput(watch_connection, window, StructureNotifyMask);
     XSync(watch_connection, False);   // a window already gone shows here, as an error
+    say_a_screen_too_small(picture);
     try {
-        std::thread(wait_for_destruction, window).detach();
+        std::thread(watch_events, window, picture).detach();
     } catch (const std::system_error& e) {
         // Start-up turns this into its failure message.
         throw std::runtime_error(std::string("no thread could be started to watch the window (") + e.what() + ")");
