@@ -57,7 +57,11 @@ void count_timer_call(double now)
     double gap = now - t.last_call;
     t.last_call = now;
     unsigned continued = continued_count.load();
-    if (gap > HELD_UP) {
+    // Two calls or more still to come of a burst: whatever the gap, this is
+    // one of them, its thread held up in the middle of the burst (a busy
+    // machine). Only the count's last call may be one too many.
+    const bool mid_burst = t.burst_left >= 2;
+    if (gap > HELD_UP && !mid_burst) {
         // As many calls as ticks fell due over the gap follow at once, this
         // one the first of them. The gap runs from the last call, which came a
         // little after its tick fell due: rounded, the count is the burst's
@@ -65,7 +69,7 @@ void count_timer_call(double now)
         // resume came late in a tick; then the next ordinary call ends it.
         t.burst_left = long(gap / TICK + 0.5);
         t.burst_continued = t.continued_seen;
-    } else if (gap >= IN_A_BURST) {
+    } else if (gap >= IN_A_BURST && !mid_burst) {
         // An ordinary call: whatever the count said, the burst is over.
         t.burst_left = 0;
     }

@@ -512,7 +512,9 @@ TEST(ProcessEdge, AStoppedGameGoesOnWhereItStoodWhenContinued)
             return differing_pixels(after, before) > 0;
         },
         PATIENCE))
-        << "nothing moved after the resume";
+        << "nothing moved after the resume"
+        << (game.process().running() ? "" : " (the game has ended: the stop's ticks owed at once?)") << "\n"
+        << game.log();
     EXPECT_FALSE(shows_game_over(after));
     EXPECT_TRUE(shows_play(after));
     game.process().signal(SIGTERM);

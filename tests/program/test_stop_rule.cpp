@@ -135,6 +135,8 @@ struct LibraryTimer {
     long counter = BPS_TO_TIMER(60);   // units until the next tick falls due
     double woke = 0;                   // when it last read the clock
     double slept_from = 0;             // when its calls were done
+    int pause_after = -1;              // a burst's call after which the thread is held up
+    double pause = 0;                  // for so long
     // Wakes at `t`; the calls it makes, each a microsecond after the last.
     int wake(double t)
     {
@@ -147,6 +149,8 @@ struct LibraryTimer {
             count_timer_call(now);
             now += 0.000001;
             calls++;
+            if (calls == pause_after)
+                now += pause;
         }
         slept_from = now;
         settle_held_ticks(now);   // the loop's frame
@@ -171,7 +175,8 @@ struct Counted {
 // One second of play, a stop (or a hold-up) of `length` seconds ending
 // `phase` of a tick after a tick fell due, one more second; every ordinary
 // wake `latency` seconds late.
-Counted stop_and_resume(double length, double phase, double latency, Resumed resumed)
+Counted stop_and_resume(double length, double phase, double latency, Resumed resumed, int pause_after = -1,
+                        double pause = 0)
 {
     world.tick_count.store(0);
     LibraryTimer timer;
@@ -183,7 +188,10 @@ Counted stop_and_resume(double length, double phase, double latency, Resumed res
     const double resume = timer.next_due() + (int(length / LIBRARY_TICK) + phase) * LIBRARY_TICK;
     if (resumed == Resumed::BEFORE_THE_BURST)
         continued_count.fetch_add(1);
+    timer.pause_after = pause_after;
+    timer.pause = pause;
     r.burst = timer.wake(resume);
+    timer.pause_after = -1;
     r.counted_at_resume = world.tick_count.load();
     if (resumed == Resumed::AFTER_THE_BURST)
         continued_count.fetch_add(1);
@@ -235,5 +243,34 @@ TEST(StopRule, AfterAStopOfAnyLengthExactlyTheTicksSinceTheResumeAreOwed)
                     EXPECT_EQ(r.counted_at_resume, r.before) << "ticks of the stop owed at the resume";
                     EXPECT_EQ(r.first_off, 0) << "after the resume, counted minus owed";
                     EXPECT_EQ(r.total, r.before + r.after);
+                }
+}
+
+// On a busy machine the timer's thread can be held up in the middle of the
+// burst, its calls then far apart: the rest of the burst is the stop's all
+// the same, owed no more than the first of it, up to the call before its last.
+TEST(StopRule, ABurstHeldUpInItsMiddleStillOwesNothingOfTheStop)
+{
+    const double pauses[] = {0.002, 0.02, 0.2, 0.5};
+    for (double length : {2.5, 40.0})
+        for (double pause : pauses)
+            for (double phase : {0.25, 0.9})
+                for (Resumed resumed : {Resumed::BEFORE_THE_BURST, Resumed::AFTER_THE_BURST}) {
+                    // A SIGCONT more than a quarter of a second after the burst
+                    // began counts as none (the hold-up is owed, above).
+                    if (resumed == Resumed::AFTER_THE_BURST && pause > 0.25)
+                        continue;
+                    const int burst = int(length / LIBRARY_TICK) + 1;
+                    for (int pause_after : {1, burst / 2, burst - 2}) {
+                        SCOPED_TRACE(std::to_string(length) + " s stopped, the burst held up " +
+                                     std::to_string(pause * 1000) + " ms after its call " +
+                                     std::to_string(pause_after) + ", resumed " + std::to_string(phase) +
+                                     " of a tick after one fell due, SIGCONT " +
+                                     (resumed == Resumed::BEFORE_THE_BURST ? "before" : "after") + " the burst");
+                        const Counted r = stop_and_resume(length, phase, 0.00002, resumed, pause_after, pause);
+                        ASSERT_EQ(r.burst, burst);
+                        EXPECT_EQ(r.counted_at_resume, r.before) << "ticks of the stop owed at the resume";
+                        EXPECT_EQ(r.total, r.before + r.after);
+                    }
                 }
 }
