@@ -11,19 +11,15 @@ const test = require('node:test');
 const web = require('./page');
 const { readPng } = require('./png');
 const serve = require('./faults');
+const { headerNumbers } = require('./options');
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const TABLET = { width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 module.exports = function more(c) {
   const { layout } = c;
-  const dialogText = fs.readFileSync(c.dialogHeader, 'utf8');
-  function dialogNumber(name) {
-    const found = dialogText.match(new RegExp(`constexpr int ${name} = (\\d+);`));
-    if (!found)
-      throw new Error(`no ${name} in the dialog's header`);
-    return Number(found[1]);
-  }
+  const dialogNumber = headerNumbers(c.dialogHeader, "the dialog's header");
+  const dialogText = dialogNumber.text;
   const box = dialogText.match(/ANSWER_BOX = \{(\d+), (\d+), (\d+), (\d+)\}/).slice(1).map(Number);
   // The middle of an answer's row, in the game's pixels.
   function answerPoint(answer) {
@@ -31,20 +27,7 @@ module.exports = function more(c) {
       box[1] + dialogNumber('DIALOG_TEXT_INSET_Y') + dialogNumber('ANSWER_ROW_HEIGHT') * (answer - 1) + 5];
   }
   const dialog = c.picture('dialog');
-  const arrows = new Map();
-  for (let n = c.FIRST_ARROWS; n >= c.LOWEST_ARROWS; n--)
-    arrows.set(n, c.picture(`arrows-${n}`));
-  const bombs = c.picture('bombs');
-  const TEXT = [layout('COLOR_LIGHT'), layout('COLOR_DARK')];
-  const countPoints = new Map();
-  for (const [n, frame] of arrows) {
-    const points = [];
-    for (const [other, otherFrame] of arrows)
-      if (other !== n)
-        points.push(...c.pointsWhere(frame, otherFrame, (x, y) => TEXT.includes(frame.pixels[y * frame.width + x])));
-    countPoints.set(n, points);
-  }
-  const weaponPoints = c.pointsWhere(arrows.get(c.FIRST_ARROWS), bombs);
+  const { arrows, bombs, countPoints, weaponPoints } = c.hud;
 
   async function sendPictures(page) {
     await web.sendPicture(page, 'dialog', dialog, dialog.rgb);

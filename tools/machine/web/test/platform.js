@@ -16,20 +16,7 @@ const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 module.exports = function platform(c) {
   const { layout } = c;
   const dialog = c.picture('dialog');
-  const arrows = new Map();
-  for (let n = c.FIRST_ARROWS; n >= c.LOWEST_ARROWS; n--)
-    arrows.set(n, c.picture(`arrows-${n}`));
-  const TEXT = [layout('COLOR_LIGHT'), layout('COLOR_DARK')];
-  const countPoints = new Map();
-  for (const [n, frame] of arrows) {
-    const points = [];
-    for (const [other, otherFrame] of arrows)
-      if (other !== n)
-        points.push(...c.pointsWhere(frame, otherFrame, (x, y) => TEXT.includes(frame.pixels[y * frame.width + x])));
-    countPoints.set(n, points);
-  }
-  const bombs = c.picture('bombs');
-  const weaponPoints = c.pointsWhere(arrows.get(c.FIRST_ARROWS), bombs);
+  const { arrows, bombs, countPoints, weaponPoints } = c.hud;
   const ask = (page, fn, ...args) => web.inPage(page, fn, ...args);
   const AIM_Y = layout('AIM_TOP') + 30;
   const aimRow = layout('AIM_TOP') + 2;

@@ -18,13 +18,7 @@ const web = require('./page');
 const more = require('./more');
 const platform = require('./platform');
 const { serveFolder } = require('./serve');
-
-function argument(name) {
-  const at = process.argv.indexOf(name);
-  if (at < 0 || at + 1 >= process.argv.length)
-    throw new Error(`missing ${name}`);
-  return process.argv[at + 1];
-}
+const { argument, headerNumbers } = require('./options');
 
 const gameUrl = argument('--url');
 const nodataUrl = argument('--nodata-url');
@@ -32,13 +26,8 @@ const refs = argument('--refs');
 const folder = argument('--folder');
 
 // The numbers the game and its resource file share, from their one header.
-const layoutText = fs.readFileSync(argument('--layout'), 'utf8');
-function layout(name) {
-  const found = layoutText.match(new RegExp(`constexpr int ${name} = (\\d+);`));
-  if (!found)
-    throw new Error(`no ${name} in the layout header`);
-  return Number(found[1]);
-}
+const layout = headerNumbers(argument('--layout'), 'the layout header');
+const layoutText = layout.text;
 
 const STARTUP_FAILED = 'initialization failed. sorry. bye.';
 const ENDED = 'The game has ended.';
@@ -63,6 +52,29 @@ function pointsWhere(a, b, keep = () => true) {
     }
   return points;
 }
+
+// The HUD as kelm-sim drew it: each arrow count down to LOWEST_ARROWS, told
+// from the others on the text's own pixels only (the cloud drifts behind
+// it), and the weapon icon's points, arrows against bombs.
+function hudPictures() {
+  const arrows = new Map();
+  for (let n = FIRST_ARROWS; n >= LOWEST_ARROWS; n--)
+    arrows.set(n, picture(`arrows-${n}`));
+  const bombs = picture('bombs');
+  const TEXT = [layout('COLOR_LIGHT'), layout('COLOR_DARK')];
+  const countPoints = new Map();
+  for (const [n, frame] of arrows) {
+    const points = [];
+    for (const [other, otherFrame] of arrows)
+      if (other !== n)
+        points.push(...pointsWhere(frame, otherFrame, (x, y) => TEXT.includes(frame.pixels[y * frame.width + x])));
+    if (points.length === 0)
+      throw new Error(`kelm-sim drew ${n} arrows as some other count`);
+    countPoints.set(n, points);
+  }
+  return { arrows, bombs, countPoints, weaponPoints: pointsWhere(arrows.get(FIRST_ARROWS), bombs) };
+}
+const hud = hudPictures();
 
 // --- Loading: what the dialog needs first, the instruments after, failures said
 
@@ -385,10 +397,7 @@ test('the game in the page', async (t) => {
   const browser = await web.launch();
   const { page, errors } = await web.openGame(browser, gameUrl);
   const dialog = picture('dialog');
-  const arrowFrames = new Map();
-  for (let n = FIRST_ARROWS; n >= LOWEST_ARROWS; n--)
-    arrowFrames.set(n, picture(`arrows-${n}`));
-  const bombsFrame = picture('bombs');
+  const { arrows: arrowFrames, bombs: bombsFrame, countPoints, weaponPoints } = hud;
   const palette = dialog.palette;
 
   const ask = (fn, ...args) => web.inPage(page, fn, ...args);
@@ -419,19 +428,7 @@ test('the game in the page', async (t) => {
     playTimes[playTimes.length - 1][1] = await ask(() => performance.now());
   }
 
-  // The arrow count the HUD shows, as one of kelm-sim's frames: compared on the
-  // text's own pixels only, since the cloud drifts behind it.
-  const TEXT = [layout('COLOR_LIGHT'), layout('COLOR_DARK')];
-  const countPoints = new Map();
-  for (const [n, frame] of arrowFrames) {
-    const points = [];
-    for (const [other, otherFrame] of arrowFrames)
-      if (other !== n)
-        points.push(...pointsWhere(frame, otherFrame,
-          (x, y) => TEXT.includes(frame.pixels[y * frame.width + x])));
-    assert.ok(points.length > 0, `kelm-sim drew ${n} arrows as some other count`);
-    countPoints.set(n, points);
-  }
+  // The arrow count the HUD shows, as one of kelm-sim's frames.
   async function arrowsShown() {
     const names = await ask((n) => window.kelmProbe.showing(n), [...countPoints.keys()].map((n) => `arrows-${n}`));
     return names.map((name) => Number(name.slice('arrows-'.length)));
@@ -445,8 +442,6 @@ test('the game in the page', async (t) => {
     const sides = await ask((row, rgb) => window.kelmProbe.columnsOf(row, rgb), aimRow, aimColour);
     return sides.length >= 2 ? (sides[0] + sides[sides.length - 1]) / 2 : null;
   }
-  const weaponPoints = pointsWhere(arrowFrames.get(FIRST_ARROWS), bombsFrame);
-
   try {
     await web.sendPicture(page, 'dialog', dialog, dialog.rgb);
     await t.test("shows the Linux game's dialog pixel for pixel", async () => {
@@ -606,6 +601,6 @@ test('the game in the page', async (t) => {
 });
 
 const context = { gameUrl, folder, layout, layoutText, dialogHeader: argument('--dialog'),
-                  picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED };
+                  picture, pointsWhere, hud, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED };
 require('./player')(context, more(context));
-platform({ gameUrl, layout, picture, pointsWhere, FIRST_ARROWS, LOWEST_ARROWS, ENDED });
+platform({ gameUrl, layout, picture, pointsWhere, hud, FIRST_ARROWS, LOWEST_ARROWS, ENDED });

@@ -19,22 +19,11 @@ const test = require('node:test');
 const { readPcx, colours } = require('./pcx');
 const { readPng } = require('./png');
 
-function argument(name) {
-  const at = process.argv.indexOf(name);
-  if (at < 0 || at + 1 >= process.argv.length)
-    throw new Error(`missing ${name}`);
-  return process.argv[at + 1];
-}
+const { argument, headerNumbers } = require('./options');
 
 const gameUrl = argument('--url');
 const refs = argument('--refs');
-const layoutText = fs.readFileSync(argument('--layout'), 'utf8');
-function layout(name) {
-  const found = layoutText.match(new RegExp(`constexpr int ${name} = (\\d+);`));
-  if (!found)
-    throw new Error(`no ${name} in the layout header`);
-  return Number(found[1]);
-}
+const layout = headerNumbers(argument('--layout'), 'the layout header');
 
 const ENDED = 'The game has ended.';
 const FIRST_ARROWS = 8192;          // the arrows of the easiest answer, as the HUD shows them
