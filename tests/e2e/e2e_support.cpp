@@ -242,10 +242,12 @@ std::vector<std::string> program_env(const ScratchDir& dir, const std::string& c
                                            << patches << "\n";
     // In the sanitizer build, the leak checker at the program's end is told of
     // what the library keeps until then: the patch file its software synth
-    // opens on play_midi, and what its ALSA driver allocates on install_sound.
+    // opens on play_midi, and what its ALSA driver allocates on install_sound;
+    // and it keeps its list of what it let pass to itself, so that the game's
+    // standard error holds what the game says, in this build as in the others.
     std::ofstream(dir.path("leaks.supp")) << "leak:play_midi\nleak:install_sound\n";
     return {"ALSA_CONFIG_PATH=" + dir.path("asound.conf"), "ALLEGRO=" + dir.folder(),
-            "LSAN_OPTIONS=suppressions=" + dir.path("leaks.supp") + ":fast_unwind_on_malloc=0"};
+            "LSAN_OPTIONS=suppressions=" + dir.path("leaks.supp") + ":fast_unwind_on_malloc=0:print_suppressions=0"};
 }
 
 WindowManager::WindowManager(const std::string& display, Desktop which)

@@ -43,12 +43,16 @@ bool gone(pid_t pid)
     return stat.empty() || end == std::string::npos || stat.compare(end + 1, 3, " Z ") == 0;
 }
 
-// The failure box the game started: an xmessage child of the game's; 0 while there is none.
+// The failure box the game started: an xmessage child of the game's, once
+// its words are there to read; 0 while there is none. (In the middle of its
+// start a program already bears its new name while its arguments are not
+// set up yet: they read as nothing.)
 pid_t box_of(pid_t game)
 {
     std::istringstream kids(read_text("/proc/" + std::to_string(game) + "/task/" + std::to_string(game) + "/children"));
     for (pid_t kid; kids >> kid;)
-        if (read_text("/proc/" + std::to_string(kid) + "/comm").rfind("xmessage", 0) == 0)
+        if (read_text("/proc/" + std::to_string(kid) + "/comm").rfind("xmessage", 0) == 0 &&
+            !read_text("/proc/" + std::to_string(kid) + "/cmdline").empty())
             return kid;
     return 0;
 }
@@ -263,6 +267,7 @@ TEST(FailureBox, EachCauseIsNamedOnStandardErrorAndInTheBox)
             EXPECT_TRUE(std::regex_match(text, std::regex(std::regex_replace(MESSAGE, std::regex("\\."), "\\.") +
                                                           "\n(.*)\n")))
                 << text;
+            ASSERT_GT(text.size(), MESSAGE.size() + 1) << "the box holds no reason: " << text;
             const std::string under = text.substr(MESSAGE.size() + 1, text.size() - MESSAGE.size() - 2);
             EXPECT_TRUE(std::regex_match(under, reason)) << text;
             EXPECT_TRUE(has_line(err_at_box, under)) << "the box's reason is not stderr's: " << text;
