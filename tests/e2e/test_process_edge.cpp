@@ -195,12 +195,15 @@ const char* const ANY_REASON =
 
 // Checks the end of a started game: played, then ended by TERM with 143; or
 // refused with the message and its reason, with status 0.
-void check_case(EdgeGame& game, Expect expect, const char* reason)
+void check_case(EdgeGame& game, Expect expect, const char* reason,
+                const std::function<void(EdgeGame&)>& while_playing = nullptr)
 {
     Outcome outcome = game.start();
     ASSERT_NE(outcome, NEITHER) << "neither the dialog nor the end came: " << game.said();
     if (outcome == PLAYED) {
         EXPECT_NE(expect, REFUSES) << "played: " << game.said();
+        if (while_playing)
+            while_playing(game);
         game.process().signal(SIGTERM);
         ASSERT_TRUE(game.process().wait_end(PATIENCE)) << "still running after TERM";
         EXPECT_EQ(game.process().killed_by(), 0) << game.said();
@@ -331,16 +334,17 @@ TEST(ProcessEdge, PlaysWithAStreamClosedOrAPipeNobodyReads)
     struct StreamCase {
         const char* name;
         std::string prefix;
+        std::vector<int> closed;   // the descriptors it was started without
     };
     // A pipe with no reader: the fifo opened both ways, then that end closed.
     const std::string dead_pipe = "mkfifo err.fifo; exec 4<>err.fifo; exec ";
     const StreamCase cases[] = {
-        {"standard input closed", "exec <&-"},
-        {"standard output closed", "exec >&-"},
-        {"standard error closed", "exec 2>&-"},
-        {"all three closed", "exec <&- >&- 2>&-"},
-        {"standard error a pipe nobody reads", dead_pipe + "2>err.fifo; exec 4<&-"},
-        {"both a pipe nobody reads", dead_pipe + "1>err.fifo 2>&1; exec 4<&-"},
+        {"standard input closed", "exec <&-", {0}},
+        {"standard output closed", "exec >&-", {1}},
+        {"standard error closed", "exec 2>&-", {2}},
+        {"all three closed", "exec <&- >&- 2>&-", {0, 1, 2}},
+        {"standard error a pipe nobody reads", dead_pipe + "2>err.fifo; exec 4<&-", {}},
+        {"both a pipe nobody reads", dead_pipe + "1>err.fifo 2>&1; exec 4<&-", {}},
     };
     XServer server;
     ASSERT_TRUE(server.ok());
@@ -348,7 +352,19 @@ TEST(ProcessEdge, PlaysWithAStreamClosedOrAPipeNobodyReads)
         SCOPED_TRACE(c.name);
         // Missing instruments: a line on standard error to write.
         EdgeGame game(server, c.prefix, KELM_GAME, "/nonexistent/patches.dat");
-        check_case(game, PLAYS, "");
+        // Each stream it was started without is the null device in play, so
+        // no file the game opens later takes its place (the display's
+        // connection once did, and the reason lines went into the X protocol).
+        check_case(game, PLAYS, "", [&](EdgeGame& g) {
+            for (int fd : c.closed) {
+                std::error_code error;
+                const std::string at = fs::read_symlink("/proc/" + std::to_string(g.process().pid()) + "/fd/" +
+                                                            std::to_string(fd),
+                                                        error)
+                                           .string();
+                EXPECT_EQ(at, "/dev/null") << "descriptor " << fd;
+            }
+        });
     }
 }
 
