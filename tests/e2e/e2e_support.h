@@ -74,6 +74,16 @@ std::string run_command(const std::vector<std::string>& argv, int* status = null
 // other work. A passing test never waits it out, so it costs nothing.
 constexpr double PATIENCE = 60.0;
 
+// Whether this build runs under the sanitizers, whose own runtime needs the
+// descriptors, threads and memory that tight limits take away before the
+// game's first instruction.
+constexpr bool SANITIZED =
+#ifdef __SANITIZE_ADDRESS__
+    true;
+#else
+    false;
+#endif
+
 // Asks `done` every 20 ms until it says yes or `seconds` have passed.
 bool poll_until(const std::function<bool()>& done, double seconds);
 

@@ -152,14 +152,6 @@ bool has_line(const std::string& text, const std::string& line)
     return false;
 }
 
-// Whether this build runs under the sanitizers.
-constexpr bool SANITIZED =
-#ifdef __SANITIZE_ADDRESS__
-    true;
-#else
-    false;
-#endif
-
 }  // namespace
 
 // Each fault of the display and of the library's configuration, and of the

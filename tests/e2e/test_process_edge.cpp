@@ -226,16 +226,6 @@ void check_case(EdgeGame& game, Expect expect, const char* reason,
     EXPECT_EQ(game.left_behind(), std::vector<std::string>{});
 }
 
-// Whether this build runs under the sanitizers, whose own runtime needs the
-// descriptors, threads and memory these limits take away before the game's
-// first instruction.
-constexpr bool SANITIZED =
-#ifdef __SANITIZE_ADDRESS__
-    true;
-#else
-    false;
-#endif
-
 // Each case on a display of its own: a box a refused start leaves behind
 // (its game ended under it, the display lost under a memory limit) would
 // cover the next game's window.

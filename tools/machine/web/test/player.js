@@ -23,27 +23,13 @@ module.exports = function player(c, shown) {
   const ask = (page, fn, ...args) => web.inPage(page, fn, ...args);
   const { sendPictures, dialogShown, count, notice } = shown;
 
-  // Before the page's scripts: the progress the page is told, in order.
-  function recordProgress() {
-    window.kelmProgress = [];
-    let bridge;
-    Object.defineProperty(window, 'kelmBridge', {
-      configurable: true,
-      get: () => bridge,
-      set: (value) => {
-        bridge = value;
-        value.on('progress', (fraction) => window.kelmProgress.push(fraction));
-      },
-    });
-  }
-
   for (const [name, launch] of BROWSERS)
     test(`${name}: a download that stalls is said, with Reload, and the progress stays honest`, async () => {
       const server = await serve.start(c.folder);
       const browser = await launch();
       try {
         const page = await browser.newPage();
-        await page.evaluateOnNewDocument(recordProgress);
+        await page.evaluateOnNewDocument(c.recordReports);
         const errors = [];
         page.on('pageerror', (error) => errors.push(error.message));
         const started = Date.now();
@@ -57,7 +43,7 @@ module.exports = function player(c, shown) {
         assert.ok(seconds <= 22, `said after ${seconds} s`);
         assert.equal(await page.$eval('#actions', (e) => e.textContent), 'Reload');
         // The bar only grew, and never claimed the whole while half a file was missing.
-        const told = await ask(page, () => window.kelmProgress);
+        const told = await ask(page, () => window.kelmReports.filter(([name]) => name === 'progress').map(([, , fraction]) => fraction));
         assert.ok(told.length >= 2, `progress told ${told.length} times`);
         assert.ok(told.every((f, i) => i === 0 || f >= told[i - 1]), `progress ${told.join(' ')}`);
         assert.ok(told[told.length - 1] < 0.9, `the last progress ${told[told.length - 1]}`);

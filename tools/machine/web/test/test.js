@@ -601,6 +601,6 @@ test('the game in the page', async (t) => {
 });
 
 const context = { gameUrl, folder, layout, layoutText, dialogHeader: argument('--dialog'),
-                  picture, pointsWhere, hud, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED };
+                  picture, pointsWhere, hud, recordReports, FIRST_ARROWS, LOWEST_ARROWS, STARTUP_FAILED, ENDED };
 require('./player')(context, more(context));
 platform({ gameUrl, layout, picture, pointsWhere, hud, FIRST_ARROWS, LOWEST_ARROWS, ENDED });
